@@ -1,0 +1,36 @@
+// UTF-16 text helpers: the device's wide strings are char16_t, held in std::u16string.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/base/wintypes.h"
+
+// Conversions between UTF-8 and UTF-16. Ill-formed input becomes U+FFFD, never a failure.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// Length of a zero-terminated wide string.
+std::size_t WideLength(LPCWSTR s);
+
+// Case-insensitive comparison as the device's _wcsicmp does it for the names it compares
+// (ASCII and Latin-1 letters); < 0, 0 or > 0.
+int WideCompareNoCase(std::u16string_view a, std::u16string_view b);
+
+// Copies src into dst of capacity characters (terminator included), cutting it if needed.
+void WideCopy(LPWSTR dst, std::size_t capacity, std::u16string_view src);
+
+// Code points of a UTF-16 string one by one (surrogate pairs joined; lone surrogates as U+FFFD).
+template <typename F>
+void ForEachCodePoint(std::u16string_view s, F&& f) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    f(c);
+  }
+}

@@ -1,0 +1,589 @@
+#include "platform/kernel/registry.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/base/lasterror.h"
+#include "platform/base/trace.h"
+#include "platform/base/ustring.h"
+#include "platform/kernel/files.h"
+
+namespace {
+
+constexpr char kHeader[] = "Windows Registry Editor Version 5.00";
+
+struct Value {
+  std::u16string name;  // as first written; looked up ignoring case
+  DWORD type = REG_NONE;
+  std::vector<BYTE> data;
+};
+
+struct Key {
+  std::u16string name;
+  std::vector<Value> values;
+  std::vector<std::unique_ptr<Key>> children;
+
+  Value* FindValue(std::u16string_view n) {
+    for (auto& v : values)
+      if (WideCompareNoCase(v.name, n) == 0) return &v;
+    return nullptr;
+  }
+  Key* FindChild(std::u16string_view n) {
+    for (auto& c : children)
+      if (WideCompareNoCase(c->name, n) == 0) return c.get();
+    return nullptr;
+  }
+  Key* Child(std::u16string_view n) {
+    if (Key* c = FindChild(n)) return c;
+    children.push_back(std::make_unique<Key>());
+    children.back()->name = std::u16string(n);
+    return children.back().get();
+  }
+};
+
+struct OpenKey {
+  Key* key;
+  REGSAM sam;
+};
+
+struct Registry {
+  std::mutex mutex;
+  std::u16string path;
+  bool loaded = false;
+  bool damaged = false;
+  bool dirty = false;
+  Key machine{u"HKEY_LOCAL_MACHINE", {}, {}};
+  Key user{u"HKEY_CURRENT_USER", {}, {}};
+  std::unordered_map<std::uintptr_t, OpenKey> open;
+  std::uintptr_t nextHandle = 0x1000;
+};
+
+Registry& TheRegistry() {
+  static Registry r;
+  return r;
+}
+
+std::vector<std::u16string> SplitPath(std::u16string_view path) {
+  std::vector<std::u16string> parts;
+  std::u16string cur;
+  for (char16_t c : path) {
+    if (c == u'\\') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
+// ---- reading the file ---------------------------------------------------------------------------
+
+std::optional<std::vector<BYTE>> ParseHexList(std::string_view s) {
+  std::vector<BYTE> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    if (i >= s.size()) break;
+    auto hexDigit = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    if (i + 1 >= s.size() + 1) return std::nullopt;
+    const int hi = hexDigit(s[i]);
+    const int lo = i + 1 < s.size() ? hexDigit(s[i + 1]) : -1;
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out.push_back(static_cast<BYTE>(hi * 16 + lo));
+    if (out.size() > kMaxRegistryValueBytes) return std::nullopt;
+    i += 2;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    if (i < s.size()) {
+      if (s[i] != ',') return std::nullopt;
+      ++i;
+    }
+  }
+  return out;
+}
+
+// A quoted text from position i (at the opening quote); sets i past the closing quote.
+std::optional<std::string> ParseQuoted(std::string_view s, std::size_t& i) {
+  if (i >= s.size() || s[i] != '"') return std::nullopt;
+  std::string out;
+  for (++i; i < s.size(); ++i) {
+    if (s[i] == '\\') {
+      if (++i >= s.size()) return std::nullopt;
+      out.push_back(s[i]);
+    } else if (s[i] == '"') {
+      ++i;
+      return out;
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<BYTE> WideBytes(const std::u16string& text) {
+  std::vector<BYTE> b;
+  b.reserve((text.size() + 1) * 2);
+  for (char16_t c : text) {
+    b.push_back(static_cast<BYTE>(c & 0xFF));
+    b.push_back(static_cast<BYTE>(c >> 8));
+  }
+  b.push_back(0);
+  b.push_back(0);
+  return b;
+}
+
+// Parses one value line ("name"=data); false when it cannot be understood.
+bool ParseValueLine(std::string_view line, Value& v) {
+  std::size_t i = 0;
+  std::string name;
+  if (line.starts_with("@=")) {
+    i = 1;
+  } else {
+    auto q = ParseQuoted(line, i);
+    if (!q) return false;
+    name = *q;
+  }
+  if (i >= line.size() || line[i] != '=') return false;
+  ++i;
+  const std::string_view rest = line.substr(i);
+  v.name = Utf8ToUtf16(name);
+  if (rest.starts_with("\"")) {
+    std::size_t j = 0;
+    auto text = ParseQuoted(rest, j);
+    if (!text || j != rest.size()) return false;
+    v.type = REG_SZ;
+    v.data = WideBytes(Utf8ToUtf16(*text));
+  } else if (rest.starts_with("dword:")) {
+    const std::string_view digits = rest.substr(6);
+    if (digits.empty() || digits.size() > 8) return false;
+    DWORD n = 0;
+    for (char c : digits) {
+      const int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      if (d < 0) return false;
+      n = n * 16 + static_cast<DWORD>(d);
+    }
+    v.type = REG_DWORD;
+    v.data = {static_cast<BYTE>(n), static_cast<BYTE>(n >> 8), static_cast<BYTE>(n >> 16), static_cast<BYTE>(n >> 24)};
+  } else if (rest.starts_with("hex")) {
+    std::size_t j = 3;
+    DWORD type = REG_BINARY;
+    if (j < rest.size() && rest[j] == '(') {
+      const std::size_t close = rest.find(')', j);
+      if (close == std::string_view::npos || close == j + 1 || close - j > 9) return false;
+      DWORD t = 0;
+      for (std::size_t k = j + 1; k < close; ++k) {
+        const char c = rest[k];
+        const int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                      : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        if (d < 0) return false;
+        t = t * 16 + static_cast<DWORD>(d);
+      }
+      type = t;
+      j = close + 1;
+    }
+    if (j >= rest.size() || rest[j] != ':') return false;
+    auto bytes = ParseHexList(rest.substr(j + 1));
+    if (!bytes) return false;
+    v.type = type;
+    v.data = std::move(*bytes);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Reads what it can; every line it cannot understand marks the file damaged and is skipped.
+void ParseFile(const std::string& text, Registry& r) {
+  std::istringstream in(text);
+  std::string raw;
+  Key* current = nullptr;
+  bool first = true;
+  while (std::getline(in, raw)) {
+    // Lines ending in a backslash continue on the next one (long hex lists).
+    std::string line = raw;
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    bool truncatedContinuation = false;
+    while (!line.empty() && line.back() == '\\' && line.rfind("hex", 0) == std::string::npos &&
+           line.find("=hex") != std::string::npos) {
+      line.pop_back();
+      std::string more;
+      if (!std::getline(in, more)) {
+        truncatedContinuation = true;
+        break;
+      }
+      while (!more.empty() && more.back() == '\r') more.pop_back();
+      const auto start = more.find_first_not_of(" \t");
+      line += start == std::string::npos ? "" : more.substr(start);
+      if (line.size() > kMaxRegistryValueBytes * 4) break;
+    }
+    if (first) {
+      first = false;
+      if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+      if (line == kHeader) continue;
+      r.damaged = true;  // no header: still read what looks like entries
+    }
+    if (truncatedContinuation) {
+      r.damaged = true;
+      continue;
+    }
+    const auto start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == ';') continue;
+    line.erase(0, start);
+    if (line.front() == '[') {
+      current = nullptr;
+      if (line.back() != ']' || line.size() < 3 || line[1] == '-') {
+        r.damaged = true;
+        continue;
+      }
+      const auto parts = SplitPath(Utf8ToUtf16(line.substr(1, line.size() - 2)));
+      if (parts.empty()) {
+        r.damaged = true;
+        continue;
+      }
+      Key* root = WideCompareNoCase(parts[0], u"HKEY_LOCAL_MACHINE") == 0 ? &r.machine
+                  : WideCompareNoCase(parts[0], u"HKEY_CURRENT_USER") == 0 ? &r.user : nullptr;
+      if (!root) {
+        r.damaged = true;
+        continue;
+      }
+      current = root;
+      for (std::size_t i = 1; i < parts.size(); ++i) current = current->Child(parts[i]);
+      continue;
+    }
+    Value v;
+    if (!current || !ParseValueLine(line, v) || v.data.size() > kMaxRegistryValueBytes) {
+      r.damaged = true;
+      continue;
+    }
+    if (Value* old = current->FindValue(v.name)) *old = std::move(v);
+    else current->values.push_back(std::move(v));
+  }
+}
+
+void EnsureLoaded(Registry& r) {
+  if (r.loaded) return;
+  r.loaded = true;
+  if (r.path.empty()) r.path = DeviceRegistry::DefaultPath();
+  std::string text;
+  const DWORD saved = GetLastError();
+  if (ReadWholeFile(r.path, text)) ParseFile(text, r);
+  SetLastError(saved);
+}
+
+// ---- writing the file ---------------------------------------------------------------------------
+
+std::string Quote(const std::u16string& s) {
+  std::string out = "\"";
+  for (char c : Utf16ToUtf8(s)) {
+    if (c == '\\' || c == '"') out.push_back('\\');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
+// A REG_SZ that reads back the same from a quoted text: terminated once, nothing a line can't hold.
+std::optional<std::u16string> AsPlainText(const Value& v) {
+  if (v.type != REG_SZ || v.data.size() < 2 || v.data.size() % 2 != 0) return std::nullopt;
+  std::u16string s;
+  for (std::size_t i = 0; i + 1 < v.data.size(); i += 2) s.push_back(static_cast<char16_t>(v.data[i] | (v.data[i + 1] << 8)));
+  if (s.back() != 0) return std::nullopt;
+  s.pop_back();
+  for (char16_t c : s)
+    if (c < 0x20 || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  return s;
+}
+
+void WriteValue(std::ostringstream& o, const Value& v) {
+  o << (v.name.empty() ? std::string("@") : Quote(v.name)) << "=";
+  if (auto text = AsPlainText(v)) {
+    o << Quote(*text) << "\r\n";
+    return;
+  }
+  if (v.type == REG_DWORD && v.data.size() == 4) {
+    char buf[16];
+    const DWORD n = v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) | (static_cast<DWORD>(v.data[3]) << 24);
+    std::snprintf(buf, sizeof buf, "dword:%08x", n);
+    o << buf << "\r\n";
+    return;
+  }
+  std::string head = v.type == REG_BINARY ? "hex:" : FormatTrace("hex(%x):", v.type);
+  o << head;
+  std::size_t column = head.size() + 1;
+  for (std::size_t i = 0; i < v.data.size(); ++i) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%02x", v.data[i]);
+    o << buf;
+    column += 2;
+    if (i + 1 < v.data.size()) {
+      o << ",";
+      ++column;
+      if (column > 76) {  // wrapped as the editor wraps long lists
+        o << "\\\r\n  ";
+        column = 2;
+      }
+    }
+  }
+  o << "\r\n";
+}
+
+void WriteKey(std::ostringstream& o, const Key& k, const std::u16string& path, bool isRoot) {
+  if (!isRoot) {
+    o << "\r\n[" << Utf16ToUtf8(path) << "]\r\n";
+    for (const auto& v : k.values) WriteValue(o, v);
+  }
+  for (const auto& c : k.children) WriteKey(o, *c, path + u"\\" + c->name, false);
+}
+
+std::u16string ParentOf(const std::u16string& path) {
+  const auto slash = path.find_last_of(u'/');
+  return slash == std::u16string::npos ? u"." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool MakeFolders(const std::u16string& dir) {
+  if (dir.empty() || dir == u"." || dir == u"/") return true;
+  const DWORD attributes = GetFileAttributes(dir.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  if (!MakeFolders(ParentOf(dir))) return false;
+  return CreateDirectory(dir.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+LONG Save(Registry& r) {
+  std::ostringstream o;
+  o << "\xEF\xBB\xBF" << kHeader << "\r\n";
+  WriteKey(o, r.machine, r.machine.name, false);
+  WriteKey(o, r.user, r.user.name, true);
+  if (!r.user.children.empty() || !r.user.values.empty()) WriteKey(o, r.user, r.user.name, false);
+  const std::string text = o.str();
+
+  if (!MakeFolders(ParentOf(r.path))) {
+    Trace("%s: cannot make the folder of %S. Err: %d", "DeviceRegistry::Save", r.path.c_str(), GetLastError());
+    return ERROR_CANTWRITE;
+  }
+  const std::u16string temp = r.path + u".tmp";
+  HANDLE h = CreateFile(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    Trace("%s: cannot create %S. Err: %d", "DeviceRegistry::Save", temp.c_str(), GetLastError());
+    return ERROR_CANTWRITE;
+  }
+  DWORD written = 0;
+  const bool ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                  written == text.size() && FlushFileBuffers(h);
+  const DWORD error = GetLastError();
+  CloseHandle(h);
+  if (!ok) {
+    Trace("%s: cannot write %S. Err: %d", "DeviceRegistry::Save", temp.c_str(), error);
+    DeleteFile(temp.c_str());
+    return ERROR_CANTWRITE;
+  }
+  // A damaged file is kept aside for whoever wants to look at it, not overwritten.
+  if (r.damaged && GetFileAttributes(r.path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    const std::u16string aside = r.path + u".damaged";
+    if (MoveFileEx(r.path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING)) r.damaged = false;
+  }
+  if (!MoveFileEx(temp.c_str(), r.path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    Trace("%s: cannot replace %S. Err: %d", "DeviceRegistry::Save", r.path.c_str(), GetLastError());
+    DeleteFile(temp.c_str());
+    return ERROR_CANTWRITE;
+  }
+  r.dirty = false;
+  return ERROR_SUCCESS;
+}
+
+// The key behind a handle: a root or an open key.
+Key* Resolve(Registry& r, HKEY key, REGSAM* sam = nullptr) {
+  if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER) {
+    if (sam) *sam = 0;
+    return key == HKEY_LOCAL_MACHINE ? &r.machine : &r.user;
+  }
+  auto it = r.open.find(reinterpret_cast<std::uintptr_t>(key));
+  if (it == r.open.end()) return nullptr;
+  if (sam) *sam = it->second.sam;
+  return it->second.key;
+}
+
+HKEY NewHandle(Registry& r, Key* k, REGSAM sam) {
+  const std::uintptr_t h = r.nextHandle;
+  r.nextHandle += 4;
+  r.open.emplace(h, OpenKey{k, sam});
+  return reinterpret_cast<HKEY>(h);
+}
+
+// An access mask of 0 is the device's "all access".
+bool MayWrite(REGSAM sam) { return sam == 0 || (sam & KEY_SET_VALUE); }
+bool MayRead(REGSAM sam) { return sam == 0 || (sam & KEY_QUERY_VALUE); }
+
+}  // namespace
+
+LONG RegOpenKeyEx(HKEY key, LPCWSTR subKey, DWORD, REGSAM sam, PHKEY result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  EnsureLoaded(r);
+  Key* k = Resolve(r, key);
+  if (!k) return ERROR_INVALID_HANDLE;
+  for (const auto& part : SplitPath(subKey ? std::u16string_view(subKey, WideLength(subKey)) : u"")) {
+    k = k->FindChild(part);
+    if (!k) return ERROR_FILE_NOT_FOUND;
+  }
+  *result = NewHandle(r, k, sam);
+  return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM sam, void*, PHKEY result,
+                    LPDWORD disposition) {
+  if (!result || !subKey) return ERROR_INVALID_PARAMETER;
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  EnsureLoaded(r);
+  Key* k = Resolve(r, key);
+  if (!k) return ERROR_INVALID_HANDLE;
+  bool created = false;
+  for (const auto& part : SplitPath(std::u16string_view(subKey, WideLength(subKey)))) {
+    if (part.size() > 255) return ERROR_INVALID_PARAMETER;
+    if (!k->FindChild(part)) created = true;
+    k = k->Child(part);
+  }
+  if (created) r.dirty = true;
+  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  *result = NewHandle(r, k, sam);
+  return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueEx(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  EnsureLoaded(r);
+  REGSAM sam = 0;
+  Key* k = Resolve(r, key, &sam);
+  if (!k) return ERROR_INVALID_HANDLE;
+  if (!MayRead(sam)) return ERROR_ACCESS_DENIED;
+  if (data && !size) return ERROR_INVALID_PARAMETER;
+  const Value* v = k->FindValue(name ? std::u16string_view(name, WideLength(name)) : u"");
+  if (!v) return ERROR_FILE_NOT_FOUND;
+  if (type) *type = v->type;
+  const auto needed = static_cast<DWORD>(v->data.size());
+  if (data) {
+    if (*size < needed) {
+      *size = needed;
+      return ERROR_MORE_DATA;
+    }
+    std::copy(v->data.begin(), v->data.end(), data);
+  }
+  if (size) *size = needed;
+  return ERROR_SUCCESS;
+}
+
+LONG RegSetValueEx(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
+  if (size > kMaxRegistryValueBytes || (size && !data)) return ERROR_INVALID_PARAMETER;
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  EnsureLoaded(r);
+  REGSAM sam = 0;
+  Key* k = Resolve(r, key, &sam);
+  if (!k) return ERROR_INVALID_HANDLE;
+  if (!MayWrite(sam)) return ERROR_ACCESS_DENIED;
+  const std::u16string n = name ? std::u16string(name, WideLength(name)) : u"";
+  Value* v = k->FindValue(n);
+  if (!v) {
+    k->values.push_back(Value{n, type, {}});
+    v = &k->values.back();
+  }
+  v->type = type;
+  v->data.assign(data, data + size);
+  r.dirty = true;
+  return ERROR_SUCCESS;
+}
+
+LONG RegDeleteValue(HKEY key, LPCWSTR name) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  EnsureLoaded(r);
+  REGSAM sam = 0;
+  Key* k = Resolve(r, key, &sam);
+  if (!k) return ERROR_INVALID_HANDLE;
+  if (!MayWrite(sam)) return ERROR_ACCESS_DENIED;
+  const std::u16string n = name ? std::u16string(name, WideLength(name)) : u"";
+  const auto before = k->values.size();
+  std::erase_if(k->values, [&](const Value& v) { return WideCompareNoCase(v.name, n) == 0; });
+  if (k->values.size() == before) return ERROR_FILE_NOT_FOUND;
+  r.dirty = true;
+  return ERROR_SUCCESS;
+}
+
+LONG RegFlushKey(HKEY key) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  if (!Resolve(r, key)) return ERROR_INVALID_HANDLE;
+  return r.dirty ? Save(r) : ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
+  auto it = r.open.find(reinterpret_cast<std::uintptr_t>(key));
+  if (it == r.open.end()) return ERROR_INVALID_HANDLE;
+  r.open.erase(it);
+  return r.dirty ? Save(r) : ERROR_SUCCESS;
+}
+
+namespace DeviceRegistry {
+
+void UseFile(const std::u16string& path) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.path = path;
+  r.loaded = false;
+  r.damaged = false;
+  r.dirty = false;
+  r.machine.values.clear();
+  r.machine.children.clear();
+  r.user.values.clear();
+  r.user.children.clear();
+  r.open.clear();
+}
+
+std::u16string DefaultPath() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (xdg && *xdg) {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home && *home ? home : ".") + "/.config";
+  }
+  return Utf8ToUtf16(base + "/fernwick/registry.reg");
+}
+
+std::u16string CurrentPath() {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return r.path.empty() ? DefaultPath() : r.path;
+}
+
+bool LoadedFileWasDamaged() {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  EnsureLoaded(r);
+  return r.damaged;
+}
+
+}  // namespace DeviceRegistry
