@@ -1,0 +1,43 @@
+// The radio behind the wireless driver: where "UIO1:" and "NDS0:" get their adapters and networks.
+// The device's host chooses one at start-up; tests install a source of their own.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/wintypes.h"
+
+struct RadioAdapter {
+  std::u16string name;
+  bool wireless = false;
+};
+
+// A source of adapters and scan results. The driver calls it with the device clock's time (ms,
+// DeviceClock::Now()) and keeps the last completed result of each adapter itself. Only adapters
+// that Adapters() lists as wireless are asked about scans and association.
+class IRadioSource {
+ public:
+  virtual ~IRadioSource() = default;
+  // The adapters, in the order the adapter-name service reports them.
+  virtual std::vector<RadioAdapter> Adapters() = 0;
+  // Starts a scan at time `now` and returns the time at which its result is ready (>= now).
+  virtual ULONGLONG BeginScan(std::u16string_view adapter, ULONGLONG now) = 0;
+  // The result of the scan that completed at `at`: an NDIS_802_11_BSSID_LIST_EX in its byte layout
+  // (NumberOfItems, then the entries). A test source may return any bytes at all.
+  virtual std::vector<BYTE> ScanResult(std::u16string_view adapter, ULONGLONG at) = 0;
+  // The access point the adapter is associated with at `now`, if any.
+  virtual std::optional<std::array<BYTE, 6>> AssociatedBssid(std::u16string_view adapter, ULONGLONG now) = 0;
+};
+
+// Chooses the radio from the device's --radio option: "sim" (the built-in scenario) or "sim:FILE"
+// (a scenario file). On failure returns false with a message for the user (naming the file, line
+// and field of a faulty scenario) and leaves the previous radio in place.
+bool InstallRadio(std::u16string_view spec, std::string& error);
+
+// Puts a source behind the devices "UIO1:" and "NDS0:" and registers them; the driver forgets the
+// scans of the previous source. Null unregisters both devices (opening them then fails).
+void InstallRadioSource(std::shared_ptr<IRadioSource> source);
