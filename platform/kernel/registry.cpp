@@ -455,13 +455,32 @@ LONG RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM sam, 
   EnsureLoaded(r);
   Key* k = Resolve(r, key);
   if (!k) return ERROR_INVALID_HANDLE;
-  bool created = false;
-  for (const auto& part : SplitPath(std::u16string_view(subKey, WideLength(subKey)))) {
+  const auto parts = SplitPath(std::u16string_view(subKey, WideLength(subKey)));
+  for (const auto& part : parts)
     if (part.size() > 255) return ERROR_INVALID_PARAMETER;
-    if (!k->FindChild(part)) created = true;
+  // The first part that does not exist yet, and its parent, to undo the creation if it cannot be kept.
+  Key* parentOfNew = nullptr;
+  std::u16string firstNew;
+  for (const auto& part : parts) {
+    if (!parentOfNew && !k->FindChild(part)) {
+      parentOfNew = k;
+      firstNew = part;
+    }
     k = k->Child(part);
   }
-  if (created) r.dirty = true;
+  const bool created = parentOfNew != nullptr;
+  if (created) {
+    // A new key is made persistent at once, so that a registry that cannot be written refuses it.
+    const bool wasDirty = r.dirty;
+    r.dirty = true;
+    const LONG saved = Save(r);
+    if (saved != ERROR_SUCCESS) {
+      std::erase_if(parentOfNew->children,
+                    [&](const std::unique_ptr<Key>& c) { return WideCompareNoCase(c->name, firstNew) == 0; });
+      r.dirty = wasDirty;
+      return saved;
+    }
+  }
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   *result = NewHandle(r, k, sam);
   return ERROR_SUCCESS;

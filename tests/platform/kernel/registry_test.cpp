@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/kernel/files.h"
+#include "platform/kernel/registry.h"
+#include "tempdir.h"
+
+namespace {
+
+constexpr LPCWSTR kKey = u"Software\\Fernwick";
+
+class Registry : public ::testing::Test {
+ protected:
+  void SetUp() override { Use("registry.reg"); }
+  void TearDown() override { StorageFaults::Clear(); }
+
+  void Use(const std::string& name) {
+    file_ = dir_.Path(name);
+    DeviceRegistry::UseFile(Utf8ToUtf16(file_));
+  }
+  // Reads the file again, as the next start of the program does.
+  void Restart() { DeviceRegistry::UseFile(Utf8ToUtf16(file_)); }
+
+  void SetDword(LPCWSTR name, DWORD v) {
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, 0, nullptr, &k, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(k, name, 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegCloseKey(k), ERROR_SUCCESS);
+  }
+  LONG QueryDword(LPCWSTR name, DWORD& v) {
+    HKEY k = nullptr;
+    LONG r = RegOpenKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ, &k);
+    if (r != ERROR_SUCCESS) return r;
+    DWORD size = 4;
+    r = RegQueryValueEx(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size);
+    RegCloseKey(k);
+    return r;
+  }
+
+  TempDir dir_;
+  std::string file_;
+};
+
+}  // namespace
+
+TEST_F(Registry, SavedFileIsAReadableRegFileAndReadsBack) {
+  HKEY k = nullptr;
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, 0, nullptr, &k, &disposition), ERROR_SUCCESS);
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+  const DWORD twelve = 12;
+  const std::u16string adapter = u"WLAN \"Čafé\" \\1";
+  const BYTE blob[] = {1, 2, 0xFE};
+  RegSetValueEx(k, u"FontSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&twelve), 4);
+  RegSetValueEx(k, u"Adapter", 0, REG_SZ, reinterpret_cast<const BYTE*>(adapter.c_str()),
+                static_cast<DWORD>((adapter.size() + 1) * 2));
+  RegSetValueEx(k, u"Blob", 0, REG_BINARY, blob, 3);
+  RegSetValueEx(k, u"Odd", 0, 11, blob, 2);
+  ASSERT_EQ(RegCloseKey(k), ERROR_SUCCESS);
+
+  const std::string text = TempDir::Read(file_);
+  EXPECT_NE(text.find("Windows Registry Editor Version 5.00\r\n"), std::string::npos);
+  EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Software\\Fernwick]\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\"FontSize\"=dword:0000000c\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\"Adapter\"=\"WLAN \\\"Čafé\\\" \\\\1\"\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\"Blob\"=hex:01,02,fe\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\"Odd\"=hex(b):01,02\r\n"), std::string::npos);
+
+  Restart();
+  DWORD v = 0;
+  EXPECT_EQ(QueryDword(u"fontsize", v), ERROR_SUCCESS);  // names ignore case
+  EXPECT_EQ(v, 12u);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"SOFTWARE\\fernwick", 0, KEY_READ, &k), ERROR_SUCCESS);
+  char16_t buf[64] = {};
+  DWORD size = sizeof buf, type = 0;
+  EXPECT_EQ(RegQueryValueEx(k, u"Adapter", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(size, (adapter.size() + 1) * 2);
+  EXPECT_EQ(std::u16string(buf), adapter);
+  BYTE got[8] = {};
+  size = sizeof got;
+  EXPECT_EQ(RegQueryValueEx(k, u"Odd", nullptr, &type, got, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, 11u);
+  EXPECT_EQ(size, 2u);
+  RegCloseKey(k);
+}
+
+TEST_F(Registry, QuerySemantics) {
+  HKEY k = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, 0, nullptr, &k, nullptr), ERROR_SUCCESS);
+  const char16_t sixteen[] = u"16";
+  const BYTE two[] = {0x34, 0x12};
+  RegSetValueEx(k, u"FontSize", 0, REG_SZ, reinterpret_cast<const BYTE*>(sixteen), 6);
+  RegSetValueEx(k, u"Short", 0, REG_BINARY, two, 2);
+
+  // Too small a buffer: ERROR_MORE_DATA, the size needed, and the buffer left alone.
+  DWORD v = 0xAAAAAAAA, size = 4, type = 0;
+  EXPECT_EQ(RegQueryValueEx(k, u"FontSize", nullptr, &type, reinterpret_cast<BYTE*>(&v), &size), ERROR_MORE_DATA);
+  EXPECT_EQ(size, 6u);
+  EXPECT_EQ(v, 0xAAAAAAAAu);
+  EXPECT_EQ(type, REG_SZ);
+  // The type is returned but not enforced: two binary bytes read into a number.
+  v = 0;
+  size = 4;
+  EXPECT_EQ(RegQueryValueEx(k, u"Short", nullptr, &type, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS);
+  EXPECT_EQ(v, 0x1234u);
+  EXPECT_EQ(size, 2u);
+  EXPECT_EQ(type, REG_BINARY);
+  // A size-only query, a missing value, a missing key, a closed handle.
+  size = 0;
+  EXPECT_EQ(RegQueryValueEx(k, u"FontSize", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 6u);
+  EXPECT_EQ(RegQueryValueEx(k, u"Nothing", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(k);
+  HKEY missing = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Elsewhere", 0, KEY_READ, &missing), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueEx(k, u"FontSize", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+  // Writing through a key opened for reading only is refused.
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ, &k), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueEx(k, u"Short", 0, REG_BINARY, two, 2), ERROR_ACCESS_DENIED);
+  RegCloseKey(k);
+}
+
+TEST_F(Registry, DamagedFilesReadWhatTheyCanAndAreKeptAside) {
+  struct Case {
+    const char* what;
+    std::string text;
+    DWORD scanSpeed;  // 0: missing
+    DWORD fontSize;
+  };
+  const std::string head = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Fernwick]\r\n";
+  const std::string huge = "\"Huge\"=hex:" + [] {
+    std::string s;
+    for (int i = 0; i < (1 << 20) + 1; ++i) s += "00,";
+    return s + "00";
+  }() + "\r\n";
+  const Case cases[] = {
+      {"truncated mid-line", head + "\"ScanSpeed\"=dword:00000005\r\n\"FontSize\"=dwo", 5, 0},
+      {"wrong type text", head + "\"ScanSpeed\"=dword:zz\r\n\"FontSize\"=dword:00000010\r\n", 0, 16},
+      {"number too long", head + "\"ScanSpeed\"=dword:000000005\r\n\"FontSize\"=dword:10\r\n", 0, 16},
+      {"oversized value", head + huge + "\"ScanSpeed\"=dword:00000003\r\n", 3, 0},
+      {"no header", "[HKEY_LOCAL_MACHINE\\Software\\Fernwick]\r\n\"ScanSpeed\"=dword:00000004\r\n", 4, 0},
+      {"garbage", std::string("\x01\x02\xFF garbage\r\n[unclosed\r\n=\r\n", 24), 0, 0},
+      {"cut hex list", head + "\"FontSize\"=dword:00000010\r\n\"Blob\"=hex:01,02,\\\r\n", 0, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir::Write(file_, c.text);
+    Restart();
+    EXPECT_TRUE(DeviceRegistry::LoadedFileWasDamaged());
+    DWORD v = 0;
+    EXPECT_EQ(QueryDword(u"ScanSpeed", v), c.scanSpeed ? ERROR_SUCCESS : static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+    if (c.scanSpeed) {
+      EXPECT_EQ(v, c.scanSpeed);
+    }
+    v = 0;
+    const LONG r = QueryDword(u"FontSize", v);
+    if (c.fontSize) {
+      EXPECT_EQ(r, ERROR_SUCCESS);
+      EXPECT_EQ(v, c.fontSize);
+    } else {
+      EXPECT_NE(r, ERROR_SUCCESS);
+    }
+    // The next save keeps the damaged file aside before replacing it.
+    SetDword(u"Language", 3);
+    EXPECT_EQ(TempDir::Read(file_ + ".damaged"), c.text);
+    Restart();
+    EXPECT_FALSE(DeviceRegistry::LoadedFileWasDamaged());
+    std::filesystem::remove(file_ + ".damaged");
+  }
+}
+
+TEST_F(Registry, AFailedSaveLeavesThePreviousFileWhole) {
+  SetDword(u"ScanSpeed", 2);
+  const std::string before = TempDir::Read(file_);
+  ASSERT_FALSE(before.empty());
+
+  StorageFaults::FailWritesAfter(10);  // the disk fills up part-way through the save
+  HKEY k = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, 0, nullptr, &k, nullptr), ERROR_SUCCESS);
+  const DWORD five = 5;
+  RegSetValueEx(k, u"ScanSpeed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&five), 4);
+  EXPECT_EQ(RegCloseKey(k), static_cast<LONG>(ERROR_CANTWRITE));
+  EXPECT_EQ(TempDir::Read(file_), before);
+  EXPECT_FALSE(std::filesystem::exists(file_ + ".tmp"));
+
+  StorageFaults::Clear();
+  StorageFaults::FailRenames();  // killed between writing and replacing
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, 0, nullptr, &k, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(k), static_cast<LONG>(ERROR_CANTWRITE));
+  EXPECT_EQ(TempDir::Read(file_), before);
+  StorageFaults::Clear();
+
+  Restart();  // the unsaved change is gone, the old value is there
+  DWORD v = 0;
+  EXPECT_EQ(QueryDword(u"ScanSpeed", v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 2u);
+}
+
+TEST_F(Registry, UnwritableFolderAndMissingFolders) {
+  TempDir::Write(dir_.Path("blocker"), "a file where the folder should be");
+  Use("blocker/sub/registry.reg");
+  HKEY k = nullptr;
+  // A new key that cannot be kept is refused, and not left behind in memory either.
+  EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, 0, nullptr, &k, nullptr),
+            static_cast<LONG>(ERROR_CANTWRITE));
+  EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(TempDir::Read(dir_.Path("blocker")), "a file where the folder should be");
+
+  Use("new/deeper/registry.reg");  // folders that do not exist yet are made
+  SetDword(u"ScanSpeed", 1);
+  EXPECT_TRUE(std::filesystem::exists(dir_.Path("new/deeper/registry.reg")));
+}
+
+TEST_F(Registry, DefaultPathFollowsXdgConfigHome) {
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
+  EXPECT_EQ(DeviceRegistry::DefaultPath(), u"/tmp/cfg/fernwick/registry.reg");
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(DeviceRegistry::DefaultPath(), u"/home/someone/.config/fernwick/registry.reg");
+  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
