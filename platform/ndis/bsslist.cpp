@@ -1,0 +1,61 @@
+#include "platform/ndis/bsslist.h"
+
+#include <cstring>
+
+namespace {
+
+template <typename T>
+void Put(std::vector<BYTE>& out, std::size_t at, const T& value) {
+  std::memcpy(out.data() + at, &value, sizeof value);
+}
+
+}  // namespace
+
+void AppendBssidEntry(std::vector<BYTE>& list, const BssDescription& bss) {
+  const std::size_t start = list.size();
+  const std::size_t length = (NDIS_WLAN_BSSID_EX_FIXED + bss.ies.size() + 3) & ~std::size_t{3};
+  list.resize(start + length, 0);
+
+  NDIS_WLAN_BSSID_EX head{};
+  head.Length = static_cast<ULONG>(length);
+  std::memcpy(head.MacAddress, bss.bssid.data(), 6);
+  head.Ssid.SsidLength = bss.ssidLength;
+  std::memcpy(head.Ssid.Ssid, bss.ssid.data(), 32);
+  head.Privacy = bss.privacy;
+  head.Rssi = bss.rssi;
+  head.NetworkTypeInUse = bss.networkTypeInUse;
+  head.Configuration.Length = sizeof(NDIS_802_11_CONFIGURATION);
+  head.Configuration.BeaconPeriod = bss.beaconPeriod;
+  head.Configuration.ATIMWindow = bss.atimWindow;
+  head.Configuration.DSConfig = bss.dsConfig;
+  head.Configuration.FHConfig.Length = sizeof(NDIS_802_11_CONFIGURATION_FH);
+  head.InfrastructureMode = bss.infrastructureMode;
+  std::memcpy(head.SupportedRates, bss.supportedRates.data(), 16);
+  head.IELength = static_cast<ULONG>(bss.ies.size());
+  std::memcpy(list.data() + start, &head, NDIS_WLAN_BSSID_EX_FIXED);
+  if (!bss.ies.empty()) std::memcpy(list.data() + start + NDIS_WLAN_BSSID_EX_FIXED, bss.ies.data(), bss.ies.size());
+}
+
+std::vector<BYTE> EncodeBssidList(const std::vector<BssDescription>& networks) {
+  std::vector<BYTE> list(sizeof(ULONG), 0);
+  Put(list, 0, static_cast<ULONG>(networks.size()));
+  for (const auto& bss : networks) AppendBssidEntry(list, bss);
+  return list;
+}
+
+ULONG ChannelToKHz(int bandGHz, int channel) {
+  switch (bandGHz) {
+    case 2:
+      if (channel == 14) return 2484000;
+      if (channel >= 1 && channel <= 13) return static_cast<ULONG>(2407 + 5 * channel) * 1000;
+      return 0;
+    case 5:
+      if (channel >= 1 && channel <= 185) return static_cast<ULONG>(5000 + 5 * channel) * 1000;
+      return 0;
+    case 6:
+      if (channel >= 1 && channel <= 233) return static_cast<ULONG>(5950 + 5 * channel) * 1000;
+      return 0;
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,42 @@
+#include "platform/ndis/sim/radio_sim.h"
+
+#include "platform/base/ustring.h"
+
+const ScenarioAdapter* ScenarioRadio::Find(std::u16string_view adapter) const {
+  for (const auto& a : m_scenario.adapters) {
+    if (WideCompareNoCase(a.name, adapter) == 0) return &a;
+  }
+  return nullptr;
+}
+
+std::vector<RadioAdapter> ScenarioRadio::Adapters() {
+  std::vector<RadioAdapter> list;
+  list.reserve(m_scenario.adapters.size());
+  for (const auto& a : m_scenario.adapters) list.push_back({a.name, a.wireless});
+  return list;
+}
+
+ULONGLONG ScenarioRadio::BeginScan(std::u16string_view, ULONGLONG now) { return now + m_scenario.scanMs; }
+
+std::vector<BYTE> ScenarioRadio::ScanResult(std::u16string_view, ULONGLONG at) {
+  std::vector<BssDescription> seen;
+  for (std::size_t i = 0; i < m_scenario.networks.size(); ++i) {
+    if (auto rssi = SignalAt(m_scenario, i, at)) seen.push_back(DescribeNetwork(m_scenario.networks[i], *rssi, at));
+  }
+  return EncodeBssidList(seen);
+}
+
+std::optional<std::array<BYTE, 6>> ScenarioRadio::AssociatedBssid(std::u16string_view adapter, ULONGLONG now) {
+  const ScenarioAdapter* a = Find(adapter);
+  if (!a) return std::nullopt;
+  auto bssid = AssociatedAt(*a, now);
+  if (!bssid) return std::nullopt;
+  // An access point out of range is no longer associated.
+  for (std::size_t i = 0; i < m_scenario.networks.size(); ++i) {
+    if (m_scenario.networks[i].bssid == *bssid) {
+      if (!SignalAt(m_scenario, i, now)) return std::nullopt;
+      return bssid;
+    }
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,21 @@
+// The simulated radio: a scenario played on the device clock.
+#pragma once
+
+#include "platform/ndis/radio.h"
+#include "platform/ndis/sim/scenario.h"
+
+class ScenarioRadio : public IRadioSource {
+ public:
+  explicit ScenarioRadio(Scenario scenario) : m_scenario(std::move(scenario)) {}
+
+  std::vector<RadioAdapter> Adapters() override;
+  ULONGLONG BeginScan(std::u16string_view adapter, ULONGLONG now) override;
+  std::vector<BYTE> ScanResult(std::u16string_view adapter, ULONGLONG at) override;
+  std::optional<std::array<BYTE, 6>> AssociatedBssid(std::u16string_view adapter, ULONGLONG now) override;
+
+  const Scenario& scenario() const { return m_scenario; }
+
+ private:
+  const ScenarioAdapter* Find(std::u16string_view adapter) const;
+  Scenario m_scenario;
+};

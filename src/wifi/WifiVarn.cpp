@@ -1,0 +1,337 @@
+#include "src/wifi/WifiVarn.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/base/lasterror.h"
+#include "platform/base/trace.h"
+#include "platform/base/ustring.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/devices.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/handles.h"
+#include "platform/ndis/ndis.h"
+
+namespace {
+
+constexpr DWORD kDriverAccess = 0xC0000000;  // read and write
+constexpr DWORD kDriverShare = 3;            // read and write
+constexpr DWORD kUioAttributes = 0x40000080;
+constexpr DWORD kNdsAttributes = 0x80;
+
+constexpr DWORD kListBufferSize = 8192;
+// A dense place may need more; past this the driver's answer is not believed.
+constexpr DWORD kMaxListBufferSize = 1024 * 1024;
+constexpr DWORD kAdapterNamesSize = 2048;
+
+// Names that are never wireless, compared in this order.
+constexpr const char16_t* kExcludedAdapters[] = {u"ASYNCMAC1", u"IRSIR1", u"L2TP1",      u"PPTP1",
+                                                 u"RNDISFN1",  u"WWAN1",  u"XSC1_IRDA1"};
+
+// Element identifiers (IEEE 802.11-2020, 9.4.2.1): RSN (9.4.2.24) and vendor specific (9.4.2.25).
+constexpr BYTE kEidRsn = 48;
+constexpr BYTE kEidVendor = 221;
+// The WPA element is the vendor element of the Microsoft OUI with type 1.
+constexpr BYTE kWpaOuiType[4] = {0x00, 0x50, 0xF2, 0x01};
+
+template <typename T>
+T ReadAt(const BYTE* p) {
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
+// Writes the request head: the OID and the adapter's name.
+void WriteHead(BYTE* request, NDIS_OID oid, LPCWSTR adapterName) {
+  std::memcpy(request + offsetof(NDISUIO_QUERY_OID, Oid), &oid, sizeof oid);
+  std::memcpy(request + offsetof(NDISUIO_QUERY_OID, ptcDeviceName), &adapterName, sizeof adapterName);
+}
+
+LONG DecodeRssi(ULONG raw) {
+  // Some drivers give the signal in the upper half with the lower half zero.
+  if ((raw & 0xFFFF) == 0 && (raw >> 24) == 0xFF) return static_cast<SHORT>(raw >> 16);
+  return static_cast<LONG>(raw);
+}
+
+ULONG DecodeChannel(ULONG dsConfig) {
+  if (dsConfig <= 14) return dsConfig;
+  const ULONG mhz = dsConfig / 1000;
+  if (mhz == 2484) return 14;
+  if (mhz >= 5000 && mhz <= 5925) return (mhz - 5000) / 5;
+  if (mhz >= 5955 && mhz <= 7115) return (mhz - 5950) / 5;
+  return (dsConfig - 2407000) / 5000;
+}
+
+}  // namespace
+
+CWifiVarn::CWifiVarn() : m_listBuffer(kListBufferSize) {
+  InitializeCriticalSection(&m_cs);
+  OpenDriver();
+}
+
+CWifiVarn::~CWifiVarn() {
+  if (m_hDriver) CloseDriver();
+  DeleteCriticalSection(&m_cs);
+}
+
+bool CWifiVarn::OpenDriver() {
+  static const char* const kName = "CWifiVarn::OpenDriver";
+  if (m_hDriver) {
+    Trace("%s: driver already opened!", kName);
+    return true;
+  }
+  HANDLE h = CreateFile(u"UIO1:", kDriverAccess, kDriverShare, nullptr, OPEN_EXISTING, kUioAttributes, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    Trace("%s: failed to open NDISUIO driver. Err: %d", kName, static_cast<int>(GetLastError()));
+    return false;
+  }
+  m_hDriver = h;
+  Trace("%s: opened NDISUIO driver ok.", kName);
+  return true;
+}
+
+void CWifiVarn::CloseDriver() {
+  if (m_hDriver) CloseHandle(m_hDriver);
+  m_hDriver = nullptr;
+  Trace("%s: closing driver.", "CWifiVarn::CloseDriver");
+}
+
+bool CWifiVarn::IsWireless(LPCWSTR adapterName) {
+  static const char* const kName = "CWifiVarn::IsWireless";
+  Trace("%s starting...", kName);
+  const std::u16string_view name = adapterName ? std::u16string_view(adapterName) : std::u16string_view();
+  if (WideCompareNoCase(name, u"TIACXWLN1") == 0 || WideCompareNoCase(name, u"TNETWLN1") == 0) {
+    Trace("adapter %S is hardcoded to be wireless", adapterName);
+    return true;
+  }
+  alignas(NDISUIO_QUERY_OID) BYTE request[sizeof(NDISUIO_QUERY_OID)] = {};
+  WriteHead(request, OID_GEN_PHYSICAL_MEDIUM, adapterName);
+  DWORD returned = 0;
+  if (!DeviceIoControl(m_hDriver, IOCTL_NDISUIO_QUERY_OID_VALUE, request, sizeof request, request, sizeof request,
+                       &returned, nullptr)) {
+    Trace("%s: cannot query adapter %S phys medium. Err: %d", kName, adapterName, static_cast<int>(GetLastError()));
+    return false;
+  }
+  const ULONG medium = ReadAt<ULONG>(request + NDISUIO_REQUEST_HEAD);
+  if (medium == NdisPhysicalMediumWirelessLan) {
+    Trace("%s: adapter %S is wireless.", kName, adapterName);
+    return true;
+  }
+  Trace("%s: adapter %S is not wireless.", kName, adapterName);
+  return false;
+}
+
+bool CWifiVarn::GetAdapters(LPWSTR list, DWORD& size) {
+  static const char* const kName = "CWifiVarn::GetAdapters";
+  if (!list || size < 2) {
+    size = 0;
+    return false;
+  }
+  Trace("%s starting...", kName);
+  EnterCriticalSection(&m_cs);
+  bool result = false;
+  HANDLE nds = CreateFile(u"NDS0:", kDriverAccess, kDriverShare, nullptr, OPEN_EXISTING, kNdsAttributes, nullptr);
+  if (nds != INVALID_HANDLE_VALUE) {
+    WCHAR names[kAdapterNamesSize / sizeof(WCHAR)] = {};
+    DWORD returned = 0;
+    if (DeviceIoControl(nds, IOCTL_NDIS_GET_ADAPTER_NAMES, nullptr, 0, names, sizeof names, &returned, nullptr)) {
+      // Walk only what came back, and only whole zero-terminated names.
+      const std::size_t units = std::min<std::size_t>(returned, sizeof names) / sizeof(WCHAR);
+      std::u16string accepted;
+      std::size_t pos = 0;
+      while (pos < units && names[pos] != 0) {
+        const WCHAR* name = names + pos;
+        std::size_t length = 0;
+        while (pos + length < units && name[length] != 0) ++length;
+        if (pos + length >= units) break;  // no terminator within the answer
+        pos += length + 1;
+        Trace("%s: found adapter %S...", kName, name);
+        const std::u16string_view n(name, length);
+        const bool excluded = std::any_of(std::begin(kExcludedAdapters), std::end(kExcludedAdapters),
+                                          [&](const char16_t* x) { return WideCompareNoCase(n, x) == 0; });
+        if (excluded || !IsWireless(name)) continue;
+        if (!accepted.empty()) accepted.push_back(u',');
+        accepted.append(n);
+        Trace("%s: adapter ok: %S...", kName, name);
+      }
+      // The list goes into the caller's buffer only up to its capacity, cut after a whole name.
+      const std::size_t capacity = size / sizeof(WCHAR);
+      if (accepted.size() + 1 > capacity) {
+        const std::size_t cut = accepted.rfind(u',', capacity - 1);
+        accepted.resize(cut == std::u16string::npos ? 0 : cut);
+      }
+      size = static_cast<DWORD>(accepted.size() * sizeof(WCHAR));
+      if (!accepted.empty()) WideCopy(list, capacity, accepted);
+      result = true;
+    }
+    CloseHandle(nds);
+  }
+  LeaveCriticalSection(&m_cs);
+  Trace("%s finished.", kName);
+  return result;
+}
+
+bool CWifiVarn::RefreshBSSIDs(LPCWSTR adapterName) {
+  static const char* const kName = "CWifiVarn::RefreshBSSIDs";
+  EnterCriticalSection(&m_cs);
+  alignas(NDISUIO_SET_OID) BYTE request[sizeof(NDISUIO_SET_OID)] = {};
+  WriteHead(request, OID_802_11_BSSID_LIST_SCAN, adapterName);
+  DWORD returned = 0;
+  const bool ok =
+      DeviceIoControl(m_hDriver, IOCTL_NDISUIO_SET_OID_VALUE, request, sizeof request, nullptr, 0, &returned, nullptr);
+  const DWORD error = GetLastError();
+  LeaveCriticalSection(&m_cs);
+  if (ok) Trace("%s: succeeded.", kName);
+  else Trace("%s: failed. Err: %d", kName, static_cast<int>(error));
+  return ok;
+}
+
+bool CWifiVarn::GetBSSIDs(LPCWSTR adapterName, SCAN_ENTRY* entries, DWORD capacity, DWORD& count) {
+  static const char* const kName = "CWifiVarn::GetBSSIDs";
+  if (!entries) {
+    count = 0;
+    Trace("%s: null pointer.", kName);
+    return false;
+  }
+  EnterCriticalSection(&m_cs);
+  DWORD returned = 0;
+  bool ok = false;
+  // A list too big for the buffer: grow it to the size the driver names and ask again. The grown
+  // buffer is kept, so later ticks allocate nothing.
+  for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
+    BYTE* request = m_listBuffer.data();
+    const DWORD bufferSize = static_cast<DWORD>(m_listBuffer.size());
+    std::memset(request, 0, NDISUIO_REQUEST_HEAD);
+    WriteHead(request, OID_802_11_BSSID_LIST, adapterName);
+    returned = 0;
+    ok = DeviceIoControl(m_hDriver, IOCTL_NDISUIO_QUERY_OID_VALUE, request, bufferSize, request, bufferSize,
+                         &returned, nullptr);
+    if (ok) break;
+    const DWORD error = GetLastError();
+    if (error != ERROR_INSUFFICIENT_BUFFER || returned <= bufferSize || returned > kMaxListBufferSize) break;
+    m_listBuffer.resize(returned);
+    SetLastError(error);
+  }
+  if (!ok) {
+    Trace("%s: failed to get list. Err: %d", kName, static_cast<int>(GetLastError()));
+    LeaveCriticalSection(&m_cs);
+    return false;
+  }
+  const DWORD answered = std::min<DWORD>(returned, static_cast<DWORD>(m_listBuffer.size()));
+  const DWORD listBytes = answered > NDISUIO_REQUEST_HEAD ? answered - NDISUIO_REQUEST_HEAD : 0;
+  count = DecodeBSSIDList(m_listBuffer.data() + NDISUIO_REQUEST_HEAD, listBytes, entries,
+                          capacity / static_cast<DWORD>(sizeof(SCAN_ENTRY)));
+  LeaveCriticalSection(&m_cs);
+  Trace("%s: returning.", kName);
+  return true;
+}
+
+DWORD CWifiVarn::DecodeBSSIDList(const BYTE* list, DWORD bytes, SCAN_ENTRY* entries, DWORD maxEntries) {
+  static const char* const kName = "CWifiVarn::GetBSSIDs";
+  if (!list || !entries || bytes < sizeof(ULONG)) {
+    Trace("%s: received %d entries.", kName, 0);
+    return 0;
+  }
+  const DWORD items = std::min<DWORD>(ReadAt<ULONG>(list), maxEntries);
+  Trace("%s: received %d entries.", kName, static_cast<int>(items));
+  DWORD pos = sizeof(ULONG);
+  DWORD decoded = 0;
+  while (decoded < items) {
+    // An entry must hold its fixed part and lie within the returned bytes; a Length that says
+    // otherwise ends the walk with what was decoded so far.
+    if (bytes - pos < NDIS_WLAN_BSSID_EX_FIXED) break;
+    const BYTE* e = list + pos;
+    const ULONG length = ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, Length));
+    if (length < NDIS_WLAN_BSSID_EX_FIXED || length > bytes - pos) break;
+    Trace("%s: processing entry: %d of %d", kName, static_cast<int>(decoded + 1), static_cast<int>(items));
+
+    SCAN_ENTRY& out = entries[decoded];
+    std::memcpy(out.MacAddress, e + offsetof(NDIS_WLAN_BSSID_EX, MacAddress), 6);
+
+    // The name: at most n bytes, n being SsidLength when 1 to 31 and 32 otherwise, up to the first zero.
+    std::memset(out.Ssid, 0, sizeof out.Ssid);
+    const BYTE* ssid = e + offsetof(NDIS_WLAN_BSSID_EX, Ssid) + offsetof(NDIS_802_11_SSID, Ssid);
+    const ULONG ssidLength = ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, Ssid));
+    const std::size_t n = (ssidLength >= 1 && ssidLength <= 31) ? ssidLength : 32;
+    const std::size_t bytesToConvert = static_cast<std::size_t>(std::find(ssid, ssid + n, 0) - ssid);
+    if (bytesToConvert > 0) {
+      const int chars = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(ssid),
+                                            static_cast<int>(bytesToConvert), out.Ssid, 32);
+      out.Ssid[std::clamp(chars, 0, 32)] = 0;
+    }
+    if (out.Ssid[0] == 0) {
+      char text[20];
+      const BYTE* m = out.MacAddress;
+      std::snprintf(text, sizeof text, "NoName-%02x%02x%02x%02x%02x%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
+      for (std::size_t i = 0; i <= std::strlen(text); ++i) out.Ssid[i] = static_cast<WCHAR>(text[i]);
+    }
+
+    out.Rssi = DecodeRssi(ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, Rssi)));
+    out.Channel = DecodeChannel(ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, Configuration) +
+                                              offsetof(NDIS_802_11_CONFIGURATION, DSConfig)));
+    out.Security = ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, Privacy));
+    out.InfrastructureMode = ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, InfrastructureMode));
+    const BYTE* mac = out.MacAddress;
+    Trace("%s: Current MAC is %02x%02x%02x%02x%02x%02x", kName, mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+
+    // Elements claiming more than their entry holds are cut to the entry.
+    const DWORD ieLength =
+        std::min<DWORD>(ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, IELength)), length - NDIS_WLAN_BSSID_EX_FIXED);
+    if (ieLength != 0) {
+      Trace("%s: GetAuthMode starting: ie_len: %d", kName, static_cast<int>(ieLength));
+      const int mode = GetAuthModeFromIEs(e + NDIS_WLAN_BSSID_EX_FIXED, ieLength);
+      Trace("%s: GetAuthMode result: ", kName);
+      if (mode > 0) out.Security = static_cast<DWORD>(mode);
+    }
+    Trace("%s: processed one entry.", kName);
+    pos += length;
+    ++decoded;
+  }
+  return decoded;
+}
+
+int CWifiVarn::GetAuthModeFromIEs(const BYTE* ies, DWORD length) {
+  static const char* const kName = "CWifiVarn::GetAuthModeFromIEs";
+  if (!ies || length < NDIS_802_11_FIXED_IES_LENGTH) return -1;
+  int result = 0;
+  DWORD pos = NDIS_802_11_FIXED_IES_LENGTH;
+  // Each element: identifier, length L, L bytes. Empty elements and those of 254 or 255 bytes are
+  // as valid as any; one reaching past the end ends the walk.
+  while (length - pos >= 2) {
+    const BYTE id = ies[pos];
+    const DWORD size = 2u + ies[pos + 1];
+    Trace("%s: looping. Pos: %08x, ielen: %08x, End: %08x", kName, pos, size, length);
+    if (size > length - pos) break;
+    const BYTE* body = ies + pos + 2;
+    if (id == kEidVendor && size - 2 >= 4 && std::memcmp(body, kWpaOuiType, 4) == 0) result = Ndis802_11AuthModeWPA;
+    else if (id == kEidRsn) result = Ndis802_11AuthModeWPA2;
+    pos += size;
+  }
+  return result;
+}
+
+bool CWifiVarn::GetPreferredMACAddress(LPCWSTR adapterName, BYTE* address) {
+  static const char* const kName = "CWifiVarn::GetPreferredMACAddress";
+  Trace("%s starting...", kName);
+  alignas(NDISUIO_QUERY_OID) BYTE request[sizeof(NDISUIO_QUERY_OID) + 6] = {};
+  WriteHead(request, OID_802_11_BSSID, adapterName);
+  DWORD returned = 0;
+  EnterCriticalSection(&m_cs);
+  const bool ok = DeviceIoControl(m_hDriver, IOCTL_NDISUIO_QUERY_OID_VALUE, request, sizeof request, request,
+                                  sizeof request, &returned, nullptr);
+  const DWORD error = GetLastError();
+  LeaveCriticalSection(&m_cs);
+  if (!ok) {
+    Trace("%s finished: DeviceIoControl returned zero value. Err: %d", kName, static_cast<int>(error));
+    return false;
+  }
+  if (returned > 0) {
+    if (address) std::memcpy(address, request + NDISUIO_REQUEST_HEAD, 6);
+  } else {
+    Trace("DeviceIoControl returned zero bytes of data in %s", kName);
+  }
+  Trace("%s succeeded.", kName);
+  return true;
+}
