@@ -1,0 +1,69 @@
+// The table of every network seen since it was last emptied, keyed by hardware address: merged from
+// each scan, purged of stale duplicates, listed for the scanner page and written to the export file
+// when the table is destroyed. Every operation holds the table's lock for its whole work; readers get
+// copies only.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/base/wintypes.h"
+#include "platform/kernel/critsec.h"
+#include "src/netdata/NetworkInfo.h"
+#include "src/wifi/ScanEntry.h"
+
+class CSettings;
+class CLanguageStrings;
+
+class CNetworkTable {
+ public:
+  // The settings give the filters and the sound switch at each call; the language texts give the
+  // export file's words. Both must outlive the table, which exports in its destructor.
+  CNetworkTable(CSettings& settings, const CLanguageStrings& languages);
+  ~CNetworkTable();
+  CNetworkTable(const CNetworkTable&) = delete;
+  CNetworkTable& operator=(const CNetworkTable&) = delete;
+
+  // Merges one scan's entries: every record goes absent, the networks found are updated or added,
+  // and each one added is announced unless the sound is off or a filter hides it.
+  void MergeScan(const SCAN_ENTRY* entries, DWORD count);
+  // The record at a position of the display list; false (record untouched) when the position is
+  // outside the list or its record has been purged since the last rebuild.
+  bool GetByIndex(int index, NETWORK_INFO& record) const;
+  bool GetById(LONG id, NETWORK_INFO& record) const;
+  // Rebuilds the display list under the filters: present records first, then the others.
+  void RebuildList(int& visibleCount, int& activeCount);
+  // Drops absent records last seen over 120 s ago while a present record has the same name,
+  // security and mode.
+  void PurgeStale();
+  void RemoveAll();
+  // Writes "Fernwick.txt" in the program's folder through a temporary file that replaces the old
+  // one only when complete. An empty table leaves an earlier file as it is.
+  void ExportToFile();
+
+ private:
+  static constexpr std::size_t kIdBuckets = 17;
+
+  void AnnounceNewNetwork(const NETWORK_INFO& record);
+  bool AddRecord(std::unique_ptr<NETWORK_INFO> record, ULONGLONG address);
+  // Walks every record in the table's enumeration order.
+  template <typename F>
+  void ForEachRecord(F&& visit) const;
+
+  mutable CRITICAL_SECTION m_Lock;
+  CSettings& m_Settings;
+  const CLanguageStrings& m_Languages;
+  // The id map: owns the records. Bucket (Id / 16) mod 17, each in order of creation; enumeration
+  // walks the buckets in order and each bucket newest first.
+  std::array<std::vector<std::unique_ptr<NETWORK_INFO>>, kIdBuckets> m_IdBuckets;
+  std::unordered_map<LONG, NETWORK_INFO*> m_ById;
+  std::unordered_map<ULONGLONG, NETWORK_INFO*> m_ByAddress;  // the six address bytes as one number
+  // The records with Active 1, so that a merge clears only those instead of the whole table.
+  std::vector<NETWORK_INFO*> m_Active;
+  // The display list names records by id, so a position whose record was purged reads as not found.
+  std::vector<LONG> m_Display;
+  std::vector<LONG> m_Absent;  // scratch for RebuildList
+  LONG m_NextId = 0;
+};

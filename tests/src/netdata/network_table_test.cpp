@@ -1,0 +1,168 @@
+#include "netdata_fixture.h"
+
+using NetworkTable = NetdataTest;
+
+TEST_F(NetworkTable, MergeKeepsBestWorstAndFirstSighting) {
+  Merge({Entry(1, u"Home", -70, 6, 1, 6)});
+  const NETWORK_INFO first = ById(0);
+  AdvanceSeconds(5);
+  Merge({Entry(1, u"Home2", -55, 3, 1, 11)});
+  NETWORK_INFO r = ById(0);
+  EXPECT_EQ(r.Rssi, -55);
+  EXPECT_EQ(r.BestRssi, -55);
+  EXPECT_EQ(r.WorstRssi, -70);
+  EXPECT_EQ(r.Active, 1);
+  EXPECT_EQ(r.FirstSeen, first.FirstSeen);
+  EXPECT_NEAR((r.LastSeen - first.LastSeen) * 86400.0, 5.0, 1e-3);
+  // The latest sighting's name, channel and security replace the old ones.
+  EXPECT_EQ(std::u16string(r.Ssid), u"Home2");
+  EXPECT_EQ(r.Channel, 11u);
+  EXPECT_EQ(r.Security, 3u);
+
+  AdvanceSeconds(1);
+  Merge({Entry(1, u"Home2", -80)});
+  r = ById(0);
+  EXPECT_EQ(r.BestRssi, -55);
+  EXPECT_EQ(r.WorstRssi, -80);
+  // Times are whole seconds of the local clock: 29 April 2008 13:05:09 is day 39567 + 47109 s.
+  EXPECT_DOUBLE_EQ(first.FirstSeen, 39567.0 + 47109.0 / 86400.0);
+}
+
+TEST_F(NetworkTable, MissingNetworkGoesAbsentAndListsAfterThePresent) {
+  Merge({Entry(1, u"A", -61), Entry(2, u"B", -62)});
+  Merge({Entry(2, u"B", -50), Entry(2, u"B", -52)});  // listed twice: created once, updated by the second
+  const NETWORK_INFO a = ById(0);
+  EXPECT_EQ(a.Active, 0);
+  EXPECT_EQ(a.Rssi, -61);
+  EXPECT_EQ(ById(1).Rssi, -52);
+  EXPECT_FALSE([&] { NETWORK_INFO r{}; return table->GetById(2, r); }());
+  int active = -1;
+  EXPECT_EQ(Listed(&active), (std::vector<LONG>{1, 0}));
+  EXPECT_EQ(active, 1);
+  // Coming back keeps the number and the first sighting.
+  AdvanceSeconds(3);
+  Merge({Entry(1, u"A", -40)});
+  EXPECT_EQ(ById(0).FirstSeen, a.FirstSeen);
+  EXPECT_EQ(Listed(&active), (std::vector<LONG>{0, 1}));
+}
+
+TEST_F(NetworkTable, FiltersHideFromListCountsAndSounds) {
+  struct Case {
+    DWORD hideWep, hidePeer, soundOff;
+    std::vector<LONG> listed;
+    std::vector<UINT> sounds;
+  };
+  // Records 0 open AP, 1 WPA AP, 2 open peer, 3 open automatic (2), 4 WEP peer.
+  const Case cases[] = {
+      {0, 0, 0, {4, 3, 2, 1, 0}, {200, 201, 200, 200, 201}},
+      {1, 0, 0, {3, 2, 0}, {200, 200, 200}},
+      {0, 1, 0, {1, 0}, {200, 201}},
+      {1, 1, 0, {0}, {200}},
+      {0, 0, 1, {4, 3, 2, 1, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "HideWEP " << c.hideWep << " HidePeer " << c.hidePeer << " SoundOff "
+                                    << c.soundOff);
+    table->RemoveAll();
+    sink.Clear();
+    settings.SetValue(CSettings::HideWEP, c.hideWep);
+    settings.SetValue(CSettings::HidePeer, c.hidePeer);
+    settings.SetValue(CSettings::SoundOff, c.soundOff);
+    Merge({Entry(1, u"open", -60, 0, 1), Entry(2, u"wpa", -60, 3, 1), Entry(3, u"peer", -60, 0, 0),
+           Entry(4, u"auto", -60, 0, 2), Entry(5, u"wep", -60, 1, 0)});
+    int active = -1;
+    EXPECT_EQ(Listed(&active), c.listed);
+    EXPECT_EQ(active, static_cast<int>(c.listed.size()));
+    EXPECT_EQ(SoundsStarted(), c.sounds);
+    // Hidden records are still in the table and still updated.
+    Merge({Entry(2, u"wpa", -44, 3, 1)});
+    EXPECT_EQ(ById(1).Rssi, -44);
+    Listed(&active);
+    EXPECT_EQ(active, c.hideWep ? 0 : 1);
+  }
+}
+
+TEST_F(NetworkTable, PurgeDropsAStaleTwinOnly) {
+  struct Case {
+    const char* what;
+    DWORD absentSeconds;
+    SCAN_ENTRY twin;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"same name, security and mode, 121 s", 121, Entry(2, u"Home", -50, 6, 1), true},
+      {"absent exactly 120 s", 120, Entry(2, u"Home", -50, 6, 1), false},
+      {"present twin is WEP", 121, Entry(2, u"Home", -50, 1, 1), false},
+      {"name differs in case only", 121, Entry(2, u"home", -50, 6, 1), false},
+      {"present twin is a peer", 121, Entry(2, u"Home", -50, 6, 0), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    table->RemoveAll();
+    Merge({Entry(1, u"Home", -60, 6, 1)});
+    AdvanceSeconds(c.absentSeconds);
+    Merge({c.twin});
+    table->PurgeStale();
+    NETWORK_INFO r{};
+    EXPECT_EQ(table->GetById(0, r), !c.dropped);
+    EXPECT_TRUE(table->GetById(1, r));
+  }
+
+  // A twin that is itself absent does not count.
+  table->RemoveAll();
+  Merge({Entry(1, u"Home")});
+  Merge({Entry(2, u"Home")});
+  AdvanceSeconds(300);
+  Merge({Entry(3, u"Other")});
+  table->PurgeStale();
+  EXPECT_EQ(Listed(), (std::vector<LONG>{2, 1, 0}));
+}
+
+TEST_F(NetworkTable, PurgedIdsAreNeverGivenAgainAndReadAsNotFound) {
+  Merge({Entry(1, u"Home"), Entry(2, u"Cafe")});
+  AdvanceSeconds(200);
+  Merge({Entry(3, u"Home"), Entry(2, u"Cafe")});
+  EXPECT_EQ(Listed(), (std::vector<LONG>{2, 1, 0}));
+  table->PurgeStale();
+
+  // The page may still read the old positions until the next rebuild: the dropped one is not found
+  // and the caller's record is left as it was.
+  NETWORK_INFO r{};
+  r.Id = 99;
+  EXPECT_TRUE(table->GetByIndex(1, r));
+  EXPECT_EQ(r.Id, 1);
+  r.Id = 99;
+  EXPECT_FALSE(table->GetByIndex(2, r));
+  EXPECT_FALSE(table->GetById(0, r));
+  EXPECT_FALSE(table->GetByIndex(3, r));
+  EXPECT_FALSE(table->GetByIndex(-1, r));
+  EXPECT_EQ(r.Id, 99);
+
+  Merge({Entry(4, u"New")});
+  EXPECT_EQ(Listed(), (std::vector<LONG>{3, 2, 1}));  // 3, never 0 again
+  EXPECT_FALSE(table->GetByIndex(3, r));              // the list's length is out of range
+
+  table->RemoveAll();  // the main window's start: an empty table numbers from 0 again
+  EXPECT_FALSE(table->GetById(3, r));
+  EXPECT_FALSE(table->GetByIndex(0, r));
+  Merge({Entry(9, u"After")});
+  EXPECT_EQ(ById(0).MacAddress[5], 9);
+}
+
+TEST_F(NetworkTable, EnumerationOrderFollowsTheIdBuckets) {
+  std::vector<SCAN_ENTRY> scan;
+  for (DWORD i = 0; i < 18; ++i) scan.push_back(Entry(i + 1, u"n"));
+  Merge(scan);
+  EXPECT_EQ(Listed(), (std::vector<LONG>{15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 17, 16}));
+
+  // Numbers 272 to 287 share bucket 0 with 0 to 15 and, being newer, come before them.
+  for (DWORD i = 18; i < 300; ++i) scan.push_back(Entry(i + 1, u"n"));
+  Merge(scan);
+  const std::vector<LONG> listed = Listed();
+  ASSERT_EQ(listed.size(), 300u);
+  EXPECT_EQ(std::vector<LONG>(listed.begin(), listed.begin() + 3), (std::vector<LONG>{287, 286, 285}));
+  EXPECT_EQ(listed[16], 15);
+  // Bucket 1 holds 16..31 and 288..299.
+  EXPECT_EQ(listed[32], 299);
+  EXPECT_EQ(listed[44], 31);
+}
