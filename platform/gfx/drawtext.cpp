@@ -1,0 +1,249 @@
+// DrawText: text laid out in a rectangle, with alignment, line and word breaks, tabs and prefixes.
+#include <algorithm>
+
+#include "platform/base/geometry.h"
+#include "platform/base/lasterror.h"
+#include "platform/base/ustring.h"
+#include "platform/gfx/gdi_impl.h"
+#include "platform/gfx/text_engine.h"
+
+using namespace gfx;
+
+namespace {
+
+struct Line {
+  std::u16string text;
+  std::vector<std::size_t> underlined;  // positions of prefixed characters in text
+};
+
+class Layout {
+ public:
+  Layout(FontFace& font, UINT format) : font_(font), format_(format) {
+    int chars = (format & DT_TABSTOP) ? static_cast<int>((format >> 8) & 0xFF) : 8;
+    if (chars <= 0) chars = 8;
+    tab_ = std::max(1, chars * font.Metrics().tmAveCharWidth);
+  }
+
+  bool ExpandsTabs() const { return (format_ & DT_EXPANDTABS) != 0; }
+
+  // Width of text[0, n) starting at pen 0, tabs to their stops.
+  int Width(std::u16string_view text) const {
+    int pen = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      if (i == text.size() || (ExpandsTabs() && text[i] == u'\t')) {
+        pen += RunWidth(font_, text.substr(start, i - start));
+        if (i < text.size()) pen = (pen / tab_ + 1) * tab_;
+        start = i + 1;
+      }
+    }
+    return pen;
+  }
+
+  // Draws one line with its left edge at surface-independent logical (x, y).
+  void Draw(DcObject& dc, const Line& line, int x, int y) const {
+    std::u16string_view text = line.text;
+    int pen = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      if (i == text.size() || (ExpandsTabs() && text[i] == u'\t')) {
+        std::u16string_view piece = text.substr(start, i - start);
+        if (!piece.empty()) DrawRun(dc, x + pen, y, 0, nullptr, piece, nullptr);
+        pen += RunWidth(font_, piece);
+        if (i < text.size()) pen = (pen / tab_ + 1) * tab_;
+        start = i + 1;
+      }
+    }
+    const TEXTMETRICW& tm = font_.Metrics();
+    for (std::size_t pos : line.underlined) {
+      if (pos >= text.size()) continue;
+      int from = Width(text.substr(0, pos));
+      std::size_t n = (pos + 1 < text.size() && text[pos] >= 0xD800 && text[pos] <= 0xDBFF) ? 2 : 1;
+      int to = Width(text.substr(0, pos + n));
+      RECT r{dc.sx(x + from), dc.sy(y + tm.tmAscent + 1), dc.sx(x + to), dc.sy(y + tm.tmAscent + 2)};
+      FillSolid(dc, r, SurfacePixel(*dc.surface(), dc.st.textColor));
+    }
+  }
+
+ private:
+  FontFace& font_;
+  UINT format_;
+  int tab_;
+};
+
+// Removes the & prefixes: "&&" is a literal ampersand, "&x" underlines x.
+Line StripPrefixes(std::u16string_view text, bool prefixes) {
+  Line out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (prefixes && text[i] == u'&') {
+      if (i + 1 < text.size() && text[i + 1] == u'&') {
+        out.text += u'&';
+        ++i;
+      } else if (i + 1 < text.size()) {
+        out.underlined.push_back(out.text.size());
+      }
+      continue;
+    }
+    out.text += text[i];
+  }
+  return out;
+}
+
+// Splits at CR, LF and CR LF, keeping each underline with its line.
+std::vector<Line> SplitLines(const Line& all) {
+  std::vector<Line> lines(1);
+  auto& t = all.text;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == u'\r' || t[i] == u'\n') {
+      if (t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n') ++i;
+      lines.emplace_back();
+      continue;
+    }
+    Line& cur = lines.back();
+    if (std::find(all.underlined.begin(), all.underlined.end(), i) != all.underlined.end())
+      cur.underlined.push_back(cur.text.size());
+    cur.text += t[i];
+  }
+  return lines;
+}
+
+// Greedy breaking at spaces; a word longer than the width stays whole on its own line.
+std::vector<Line> WrapLine(const Line& line, const Layout& layout, int width) {
+  std::vector<Line> out;
+  const std::u16string& t = line.text;
+  std::size_t start = 0;
+  while (true) {
+    if (layout.Width(std::u16string_view(t).substr(start)) <= width) {
+      out.push_back({t.substr(start), {}});
+      break;
+    }
+    // Longest prefix ending before a space that fits; else the first word.
+    std::size_t breakAt = std::u16string::npos;
+    for (std::size_t i = start; i < t.size(); ++i) {
+      if (t[i] != u' ') continue;
+      if (layout.Width(std::u16string_view(t).substr(start, i - start)) <= width) breakAt = i;
+      else break;
+    }
+    if (breakAt == std::u16string::npos) {
+      breakAt = t.find(u' ', start);
+      if (breakAt == std::u16string::npos) {
+        out.push_back({t.substr(start), {}});
+        break;
+      }
+    }
+    std::size_t end = breakAt;
+    while (end > start && t[end - 1] == u' ') --end;
+    out.push_back({t.substr(start, end - start), {}});
+    start = breakAt;
+    while (start < t.size() && t[start] == u' ') ++start;
+    if (start >= t.size()) break;
+  }
+  // Carry the underlines over to the wrapped pieces.
+  std::size_t base = 0;
+  for (Line& piece : out) {
+    std::size_t at = t.find(piece.text, base);
+    if (at == std::u16string::npos) at = base;
+    for (std::size_t u : line.underlined)
+      if (u >= at && u < at + piece.text.size()) piece.underlined.push_back(u - at);
+    base = at + piece.text.size();
+  }
+  return out;
+}
+
+void Ellipsize(Line& line, const Layout& layout, int width) {
+  if (layout.Width(line.text) <= width) return;
+  const std::u16string dots = u"...";
+  std::u16string t = line.text;
+  while (!t.empty() && layout.Width(t + dots) > width) {
+    t.pop_back();
+    if (!t.empty() && t.back() >= 0xD800 && t.back() <= 0xDBFF) t.pop_back();
+  }
+  line.text = t + dots;
+  std::erase_if(line.underlined, [&](std::size_t u) { return u >= t.size(); });
+}
+
+}  // namespace
+
+int DrawText(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
+  auto dc = LookupDC(hdc);
+  if (!dc || !rect || (!text && count != 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::u16string_view view = !text ? std::u16string_view{} : count < 0 ? std::u16string_view(text, WideLength(text))
+                                                                          : std::u16string_view(text, static_cast<std::size_t>(count));
+  FontFace& font = DcFont(*dc);
+  const TEXTMETRICW& tm = font.Metrics();
+  Layout layout(font, format);
+  int width = rect->right - rect->left;
+  int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
+
+  if (view.empty()) {
+    if (format & DT_CALCRECT) {
+      rect->right = rect->left;
+      rect->bottom = rect->top;
+    }
+    return 0;
+  }
+
+  Line all = StripPrefixes(view, !(format & DT_NOPREFIX));
+  std::vector<Line> lines;
+  if (format & DT_SINGLELINE) {
+    Line one;
+    for (std::size_t i = 0; i < all.text.size(); ++i) {
+      if (all.text[i] == u'\r' || all.text[i] == u'\n') continue;
+      if (std::find(all.underlined.begin(), all.underlined.end(), i) != all.underlined.end())
+        one.underlined.push_back(one.text.size());
+      one.text += all.text[i];
+    }
+    lines.push_back(std::move(one));
+  } else {
+    for (Line& l : SplitLines(all)) {
+      if (format & DT_WORDBREAK) {
+        for (Line& w : WrapLine(l, layout, width)) lines.push_back(std::move(w));
+      } else {
+        lines.push_back(std::move(l));
+      }
+    }
+  }
+  if (format & DT_END_ELLIPSIS)
+    for (Line& l : lines) Ellipsize(l, layout, width);
+
+  int total = lineHeight * static_cast<int>(lines.size());
+  int top = rect->top;
+  bool single = (format & DT_SINGLELINE) != 0;
+  if (single && (format & DT_VCENTER)) top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+  else if (single && (format & DT_BOTTOM)) top = rect->bottom - lineHeight;
+
+  if (format & DT_CALCRECT) {
+    int widest = 0;
+    for (const Line& l : lines) widest = std::max(widest, layout.Width(l.text));
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + total;
+    return total;
+  }
+
+  std::vector<RECT> savedClip;
+  bool clip = !(format & DT_NOCLIP);
+  if (clip) {
+    savedClip = dc->effective;
+    RECT r = *rect;
+    OffsetRect(&r, dc->sx(0), dc->sy(0));
+    dc->effective = IntersectRects(dc->effective, {r});
+  }
+  UINT align = dc->st.textAlign;
+  dc->st.textAlign = TA_LEFT | TA_TOP;
+  int y = top;
+  for (const Line& l : lines) {
+    int w = layout.Width(l.text);
+    int x = rect->left;
+    if (format & DT_CENTER) x = rect->left + (width - w) / 2;
+    else if (format & DT_RIGHT) x = rect->right - w;
+    layout.Draw(*dc, l, x, y);
+    y += lineHeight;
+  }
+  dc->st.textAlign = align;
+  if (clip) dc->effective = std::move(savedClip);
+  if (single && (format & (DT_VCENTER | DT_BOTTOM))) return top - rect->top + total;
+  return total;
+}

@@ -1,0 +1,38 @@
+// PNG files through libpng's simplified writer.
+#include "platform/gfx/png.h"
+
+#include <png.h>
+
+#include <vector>
+
+bool WritePng(const Surface& surface, const std::string& path) {
+  int w = surface.Width(), h = surface.Height();
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* row = surface.Row(y);
+    unsigned char* out = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 3;
+    for (int x = 0; x < w; ++x) {
+      out[3 * x] = static_cast<unsigned char>(row[x] >> 16);
+      out[3 * x + 1] = static_cast<unsigned char>(row[x] >> 8);
+      out[3 * x + 2] = static_cast<unsigned char>(row[x]);
+    }
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = PNG_FORMAT_RGB;
+  bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), w * 3, nullptr) != 0;
+  png_image_free(&image);
+  return ok;
+}
+
+bool WritePng(HBITMAP bitmap, const std::string& path) {
+  auto s = GetBitmapSurface(bitmap);
+  return s && WritePng(*s, path);
+}
+
+bool WritePng(HDC hdc, const std::string& path) {
+  auto s = GetDCSurface(hdc);
+  return s && WritePng(*s, path);
+}

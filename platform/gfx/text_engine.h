@@ -1,0 +1,82 @@
+// Realised fonts: the faces fontconfig found for a logical font, its metrics and its glyph cache.
+// Private to platform/gfx.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gfx/gdi.h"
+
+namespace gfx {
+
+struct FaceFile;
+
+struct Glyph {
+  int advance = 0;
+  int left = 0;    // ink left of the pen position
+  int top = 0;     // ink rows above the baseline
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> alpha;  // width x height coverage
+  bool missing = false;             // drawn as the box: no installed face has it
+};
+
+class FontFace {
+ public:
+  explicit FontFace(const LOGFONTW& log);
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+
+  // The glyph of one code point, rasterised once.
+  const Glyph& Get(char32_t cp);
+  const TEXTMETRICW& Metrics() const { return metrics_; }
+  const LOGFONTW& Log() const { return log_; }
+  std::u16string FaceName() const;
+  int UnderlinePosition() const { return underlinePos_; }
+  int UnderlineThickness() const { return underlineThick_; }
+  int StrikeoutPosition() const { return strikePos_; }
+  // How many glyphs were rasterised (for tests of the cache).
+  std::size_t Rasterised() const { return rasterised_; }
+
+ private:
+  struct Member {
+    FaceFile* file;
+    bool synthBold;
+    bool synthItalic;
+  };
+  bool Rasterise(const Member& m, unsigned index, Glyph& g);
+  Glyph Box() const;
+  Member MemberFor(FaceFile* f) const;
+
+  LOGFONTW log_;
+  bool bold_ = false;
+  bool italic_ = false;
+  bool mono_ = false;
+  long emY_ = 0;  // 26.6 pixels
+  long emX_ = 0;
+  std::vector<Member> faces_;  // the primary face and then each fallback used so far
+  std::unordered_map<char32_t, Glyph> glyphs_;
+  TEXTMETRICW metrics_;
+  int underlinePos_ = 1;
+  int underlineThick_ = 1;
+  int strikePos_ = 0;
+  std::size_t rasterised_ = 0;
+};
+
+// One realised font for each distinct logical font, shared by every HFONT made from it.
+std::shared_ptr<FontFace> RealiseFont(const LOGFONTW& log);
+
+struct DcObject;
+FontFace& DcFont(DcObject& dc);
+
+// Width of a run with the font (sum of the glyph advances).
+int RunWidth(FontFace& font, std::u16string_view text);
+// Draws a run at logical (x, y) with the DC's alignment, colours and background mode.
+void DrawRun(DcObject& dc, int x, int y, UINT options, const RECT* rect, std::u16string_view text,
+             const int* dx);
+
+}  // namespace gfx
