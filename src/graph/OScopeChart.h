@@ -1,0 +1,94 @@
+// The strip chart's state and drawing, apart from its window: the limits and the smoothing, the
+// layout, and the two off-screen surfaces (the background with frame, dotted lines and labels; the
+// bars on white) that a paint combines. COScopeCtrl owns one and gives it the window's client
+// rectangle and drawing context; tests and benchmarks drive it on memory DCs directly.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "platform/base/wintypes.h"
+#include "platform/gfx/gdi.h"
+
+class COScopeChart {
+ public:
+  // Scroll step per value, and the two columns it leaves for a bar.
+  static constexpr int kShift = 2;
+  static constexpr int kHalfShift = 1;
+  static constexpr int kPlotShift = kShift + kHalfShift;
+  // White in the plot surface is the transparent colour when the surfaces are combined.
+  static constexpr COLORREF kTransparent = RGB(255, 255, 255);
+
+  COScopeChart();
+  ~COScopeChart();
+  COScopeChart(const COScopeChart&) = delete;
+  COScopeChart& operator=(const COScopeChart&) = delete;
+
+  // Setters store only; the owner rebuilds afterwards.
+  void SetLimits(double lower, double upper, int decimals);
+  void SetUnitsText(std::u16string units) { m_UnitsText = std::move(units); }
+  void SetGridColor(COLORREF color) { m_GridColor = color; }
+  void SetBackColor(COLORREF color);
+
+  // The layout of a client rectangle; plot left stays at its placeholder until the next rebuild.
+  void RecalcLayout(const RECT& client);
+  // Redraws both surfaces for the client rectangle, creating them (compatible with `like`, the
+  // window's DC; null for the screen) at the first call with that moment's client size.
+  void RebuildSurfaces(HDC like, const RECT& client);
+  // Clamps, smooths and draws one value; returns the smoothed value of the call before.
+  double AddValue(double value);
+  // Combines the two surfaces in a third off-screen bitmap and copies it to `target` at (0, 0).
+  void Paint(HDC target) const;
+
+  // The bar colour of a drawn value.
+  COLORREF BarColor(double value) const;
+
+  double CurrentValue() const { return m_CurrentValue; }
+  double PreviousValue() const { return m_PreviousValue; }
+  double LowerLimit() const { return m_LowerLimit; }
+  double UpperLimit() const { return m_UpperLimit; }
+  int Decimals() const { return m_Decimals; }
+  const std::u16string& UnitsText() const { return m_UnitsText; }
+  COLORREF GridColor() const { return m_GridColor; }
+  COLORREF BackColor() const { return m_BackColor; }
+  const RECT& ClientRect() const { return m_RectClient; }
+  const RECT& PlotRect() const { return m_RectPlot; }
+  int PlotWidth() const { return m_PlotWidth; }
+  int PlotHeight() const { return m_PlotHeight; }
+  double VerticalFactor() const { return m_VerticalFactor; }
+  // Null until the first rebuild.
+  HDC BackgroundDC() const { return m_DcGrid; }
+  HDC PlotDC() const { return m_DcPlot; }
+
+ private:
+  void DrawNewValue();
+  // A surface of the client size: a memory DC compatible with `like` holding its own bitmap.
+  void CreateSurface(HDC like, HDC& dc, HBITMAP& bitmap, HBITMAP& oldBitmap) const;
+  void ReleaseSurface(HDC& dc, HBITMAP& bitmap, HBITMAP& oldBitmap);
+
+  int m_Decimals = 3;
+  std::u16string m_UnitsText = u"Y units";
+  COLORREF m_BackColor = RGB(0, 0, 0);
+  COLORREF m_GridColor = RGB(0, 255, 255);
+  double m_CurrentValue = 0.0;
+  double m_PreviousValue = 0.0;
+  // False: the next drawn value only primes the previous value.
+  bool m_FirstValueDrawn = false;
+  int m_ClientHeight = 0;
+  int m_ClientWidth = 0;
+  int m_PlotHeight = 0;
+  int m_PlotWidth = 0;
+  double m_LowerLimit = -10.0;
+  double m_UpperLimit = 10.0;
+  double m_Range = 20.0;
+  double m_VerticalFactor = 0.0;
+  RECT m_RectClient;
+  RECT m_RectPlot;
+  HBRUSH m_BrushBack = nullptr;
+  HDC m_DcGrid = nullptr;
+  HDC m_DcPlot = nullptr;
+  HBITMAP m_BitmapGrid = nullptr;
+  HBITMAP m_BitmapPlot = nullptr;
+  HBITMAP m_BitmapOldGrid = nullptr;
+  HBITMAP m_BitmapOldPlot = nullptr;
+};

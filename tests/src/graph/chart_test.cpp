@@ -1,0 +1,329 @@
+// The strip chart's arithmetic and drawing on memory surfaces: smoothing and clamping, the layout,
+// the background surface, the bars and their colours, the overflow fills and the combined paint.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/gfx/gdi.h"
+#include "platform/gfx/png.h"
+#include "src/graph/OScopeChart.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kCyan = RGB(0, 255, 255);
+// Client size used throughout: plot rows 10..155, so a value at the upper limit lands on row 10
+// exactly (some plot heights lose a pixel to rounding in the vertical factor).
+constexpr RECT kClient{0, 0, 240, 180};
+
+// A memory DC with a colour bitmap of its own, released with it.
+struct MemorySurface {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  MemorySurface(int width, int height) {
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateCompatibleBitmap(nullptr, width, height);
+    old = SelectObject(dc, bitmap);
+  }
+  ~MemorySurface() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+};
+
+LOGFONTW ChartFont(LONG escapement) {
+  LOGFONTW font;
+  font.lfHeight = 14;
+  font.lfEscapement = escapement;
+  font.lfWeight = FW_LIGHT;
+  font.lfPitchAndFamily = FF_SWISS;
+  std::char_traits<char16_t>::copy(font.lfFaceName, u"Tahoma", 7);
+  return font;
+}
+
+// The chart as the scanner page configures it.
+class SignalChart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    chart.SetLimits(-100.0, 0.0, 1);
+    chart.SetUnitsText(u"dBm");
+    chart.RebuildSurfaces(nullptr, kClient);
+  }
+  COLORREF Plot(int x, int y) const { return GetPixel(chart.PlotDC(), x, y); }
+  COLORREF Background(int x, int y) const { return GetPixel(chart.BackgroundDC(), x, y); }
+  int Right() const { return chart.PlotRect().right; }
+  int Top() const { return chart.PlotRect().top; }
+  int Bottom() const { return chart.PlotRect().bottom; }
+  int YOf(double value) const {
+    return Bottom() - static_cast<int>((value - chart.LowerLimit()) * chart.VerticalFactor());
+  }
+  // True when column x of the plot surface is white from the client top to the client bottom.
+  bool ColumnWhite(int x) const {
+    for (int y = kClient.top; y < kClient.bottom; ++y)
+      if (Plot(x, y) != kWhite) return false;
+    return true;
+  }
+
+  COScopeChart chart;
+};
+
+TEST(ChartLayout, LeftMarginFollowsDigitsAndDecimals) {
+  struct Case {
+    double lower, upper;
+    int decimals;
+    int margin;
+  } cases[] = {
+      {-100.0, 0.0, 1, 42},  // the signal chart
+      {-10.0, 10.0, 3, 48},  // the defaults
+      {-1000.0, 5.0, 0, 42},
+      {0.0, 0.5, 2, 36},     // below one the integer part has no digits
+  };
+  for (const Case& c : cases) {
+    COScopeChart chart;
+    chart.SetLimits(c.lower, c.upper, c.decimals);
+    chart.RebuildSurfaces(nullptr, kClient);
+    EXPECT_EQ(chart.PlotRect().left, c.margin) << c.lower << " " << c.upper;
+    EXPECT_EQ(chart.PlotWidth(), 230 - c.margin);
+  }
+  COScopeChart defaults;
+  defaults.RebuildSurfaces(nullptr, kClient);
+  EXPECT_EQ(defaults.PlotRect().left, 48);
+}
+
+TEST(ChartLayout, ResizeResetsPlaceholderMarginAndFactor) {
+  COScopeChart chart;
+  chart.SetLimits(-100.0, 0.0, 1);
+  chart.RebuildSurfaces(nullptr, kClient);
+  chart.RecalcLayout({0, 0, 200, 135});
+  EXPECT_EQ(chart.PlotRect(), (RECT{20, 10, 190, 110}));
+  EXPECT_EQ(chart.PlotHeight(), 100);
+  EXPECT_EQ(chart.PlotWidth(), 170);
+  EXPECT_DOUBLE_EQ(chart.VerticalFactor(), 1.0);
+}
+
+TEST(ChartValues, SmoothsClampsAndReturnsPrevious) {
+  COScopeChart chart;
+  chart.SetLimits(-100.0, 0.0, 1);
+  chart.RebuildSurfaces(nullptr, kClient);
+  EXPECT_DOUBLE_EQ(chart.AddValue(-100.0), 0.0);
+  EXPECT_DOUBLE_EQ(chart.CurrentValue(), -50.0);
+  EXPECT_DOUBLE_EQ(chart.AddValue(-300.0), -50.0);  // clamped to -100 before the mean
+  EXPECT_DOUBLE_EQ(chart.CurrentValue(), -75.0);
+  EXPECT_DOUBLE_EQ(chart.AddValue(45.0), -75.0);  // clamped to 0
+  EXPECT_DOUBLE_EQ(chart.CurrentValue(), -37.5);
+  EXPECT_DOUBLE_EQ(chart.AddValue(-20.0), -37.5);
+}
+
+TEST(ChartValues, WithoutSurfacesSmoothsButDrawsNothing) {
+  COScopeChart chart;
+  chart.SetLimits(-100.0, 0.0, 1);
+  EXPECT_EQ(chart.PlotDC(), nullptr);
+  EXPECT_DOUBLE_EQ(chart.AddValue(-60.0), 0.0);
+  EXPECT_DOUBLE_EQ(chart.AddValue(-60.0), -30.0);
+  EXPECT_DOUBLE_EQ(chart.CurrentValue(), -45.0);
+  EXPECT_DOUBLE_EQ(chart.PreviousValue(), 0.0);  // nothing drawn, so nothing advanced
+
+  // A paint before any rebuild shows the background colour alone.
+  chart.RecalcLayout(kClient);
+  MemorySurface target(240, 180);
+  PatBlt(target.dc, 0, 0, 240, 180, WHITENESS);
+  chart.Paint(target.dc);
+  EXPECT_EQ(GetPixel(target.dc, 120, 90), kBlack);
+}
+
+TEST(ChartValues, BarColoursRunFromRedThroughYellowToGreen) {
+  COScopeChart chart;
+  chart.SetLimits(-100.0, 0.0, 1);
+  struct Case {
+    double value;
+    COLORREF color;
+  } cases[] = {
+      {-100.0, RGB(255, 0, 0)},  {-75.0, RGB(255, 127, 0)}, {-50.0, RGB(255, 255, 0)},
+      {-25.0, RGB(127, 255, 0)}, {0.0, RGB(0, 255, 0)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(chart.BarColor(c.value), c.color) << c.value;
+}
+
+TEST_F(SignalChart, FirstValueDrawsNoBarAndSecondDrawsTwoColumns) {
+  chart.AddValue(-100.0);  // -50
+  for (int x = Right() - 4; x <= Right() + 1; ++x) EXPECT_TRUE(ColumnWhite(x)) << x;
+
+  chart.AddValue(-50.0);  // -50 again
+  const int y = YOf(-50.0);
+  for (int x : {Right() - 3, Right() - 2}) {
+    EXPECT_EQ(Plot(x, y - 1), kWhite) << x;
+    EXPECT_EQ(Plot(x, y), RGB(255, 255, 0)) << x;
+    EXPECT_EQ(Plot(x, Bottom()), RGB(255, 255, 0)) << x;
+    EXPECT_EQ(Plot(x, Bottom() + 1), kWhite) << x;
+  }
+  EXPECT_TRUE(ColumnWhite(Right() - 4));
+  EXPECT_TRUE(ColumnWhite(Right() - 1));
+
+  // The next value scrolls the bar two columns left and draws its own beside it.
+  chart.AddValue(-100.0);  // -75
+  EXPECT_EQ(Plot(Right() - 5, y), RGB(255, 255, 0));
+  EXPECT_EQ(Plot(Right() - 4, y), RGB(255, 255, 0));
+  EXPECT_EQ(Plot(Right() - 3, YOf(-75.0)), RGB(255, 127, 0));
+  EXPECT_EQ(Plot(Right() - 3, YOf(-75.0) - 1), kWhite);
+}
+
+TEST_F(SignalChart, ClearKeepsTheSmoothedValue) {
+  chart.AddValue(-80.0);  // -40
+  chart.AddValue(-40.0);  // -40, drawn
+  ASSERT_NE(Plot(Right() - 3, Bottom()), kWhite);
+
+  chart.RebuildSurfaces(nullptr, kClient);  // what ClearHistory does
+  EXPECT_TRUE(ColumnWhite(Right() - 3));
+  EXPECT_DOUBLE_EQ(chart.AddValue(-80.0), -40.0);
+  EXPECT_DOUBLE_EQ(chart.CurrentValue(), -60.0);
+  EXPECT_TRUE(ColumnWhite(Right() - 3));  // primes only
+
+  chart.AddValue(-100.0);
+  EXPECT_DOUBLE_EQ(chart.CurrentValue(), -80.0);
+  EXPECT_EQ(Plot(Right() - 3, YOf(-80.0)), chart.BarColor(-80.0));
+}
+
+TEST_F(SignalChart, ValueAtUpperLimitLosesOnlyTheTopRow) {
+  chart.AddValue(0.0);  // 0: primes
+  chart.AddValue(0.0);
+  ASSERT_EQ(YOf(0.0), Top());
+  for (int x : {Right() - 3, Right() - 2}) {
+    EXPECT_EQ(Plot(x, Top()), kWhite) << x;
+    EXPECT_EQ(Plot(x, Top() + 1), RGB(0, 255, 0)) << x;
+  }
+}
+
+TEST_F(SignalChart, ValueAtLowerLimitIsOneRowAtTheBottom) {
+  for (int i = 0; i < 80; ++i) chart.AddValue(-100.0);
+  ASSERT_DOUBLE_EQ(chart.CurrentValue(), -100.0);
+  EXPECT_EQ(Plot(Right() - 3, Bottom()), RGB(255, 0, 0));
+  EXPECT_EQ(Plot(Right() - 3, Bottom() - 1), kWhite);
+  EXPECT_EQ(Plot(Right() - 3, Bottom() + 1), kWhite);
+}
+
+TEST_F(SignalChart, BackgroundHasFrameDotsAndBlackInside) {
+  const RECT& p = chart.PlotRect();
+  EXPECT_EQ(p, (RECT{42, 10, 230, 155}));
+  EXPECT_EQ(Background(p.left, p.top), kCyan);
+  EXPECT_EQ(Background(p.right + 1, p.top), kCyan);
+  EXPECT_EQ(Background(p.right + 1, p.bottom + 1), kCyan);
+  EXPECT_EQ(Background(p.left, p.bottom + 1), kCyan);
+  EXPECT_EQ(Background(p.right + 2, p.top), kBlack);
+  EXPECT_EQ(Background(p.left, p.bottom + 2), kBlack);
+
+  const int middle = (p.bottom + p.top) / 2;  // 82
+  const int quarter = chart.PlotHeight() / 4;  // 36
+  for (int y : {middle - quarter, middle, middle + quarter}) {
+    EXPECT_EQ(Background(p.left + 4, y), kCyan) << y;
+    EXPECT_EQ(Background(p.left + 8, y), kCyan) << y;
+    EXPECT_EQ(Background(p.left + 5, y), kBlack) << y;
+    EXPECT_EQ(Background(p.left + 4, y + 1), kBlack) << y;
+  }
+  EXPECT_EQ(Background(p.left + 4 * 47, middle), kBlack);  // x = 230 is not below plot right
+  EXPECT_EQ(Background(p.left + 4 * 46, middle), kCyan);
+}
+
+// The labels against the same texts drawn where they belong; the units text by where its ink lies.
+TEST_F(SignalChart, MarginHoldsTheLimitLabelsAndUpwardUnits) {
+  const RECT& p = chart.PlotRect();
+  MemorySurface expected(240, 180);
+  RECT all{0, 0, 240, 180};
+  FillRect(expected.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  const LOGFONTW axisLog = ChartFont(0);
+  HFONT axis = CreateFontIndirect(&axisLog);
+  HGDIOBJ oldFont = SelectObject(expected.dc, axis);
+  SetTextColor(expected.dc, kCyan);
+  SetBkColor(expected.dc, kBlack);
+  SIZE upper, lower;
+  GetTextExtentPoint32(expected.dc, u"0", 1, &upper);
+  GetTextExtentPoint32(expected.dc, u"-100", 4, &lower);
+  const RECT upperBox{p.left - upper.cx - 4, p.top, p.left - 4, p.top + upper.cy};
+  const RECT lowerBox{p.left - lower.cx - 4, p.bottom - lower.cy, p.left - 4, p.bottom};
+  TextOut(expected.dc, upperBox.left, upperBox.top, u"0", 1);
+  TextOut(expected.dc, lowerBox.left, lowerBox.top, u"-100", 4);
+  SelectObject(expected.dc, oldFont);
+  DeleteObject(axis);
+
+  auto inside = [](const RECT& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+  };
+  int labelInk = 0;
+  RECT units{240, 180, -1, -1};  // bounding box of the rest of the margin's ink
+  for (int y = 0; y < 180; ++y) {
+    for (int x = 0; x < p.left; ++x) {
+      const COLORREF pixel = Background(x, y);
+      if (inside(upperBox, x, y) || inside(lowerBox, x, y)) {
+        ASSERT_EQ(pixel, GetPixel(expected.dc, x, y)) << x << "," << y;
+        labelInk += pixel != kBlack;
+      } else if (pixel != kBlack) {
+        units = {std::min(units.left, LONG{x}), std::min(units.top, LONG{y}),
+                 std::max(units.right, LONG{x + 1}), std::max(units.bottom, LONG{y + 1})};
+      }
+    }
+  }
+  EXPECT_GT(labelInk, 20);
+
+  // "dBm" stands in the 14-pixel column from x = 21, centred on the plot's middle row, taller
+  // than wide; its top faces left, and "m" (no ascender) is the top letter: it reads upward.
+  const int middle = (p.bottom + p.top) / 2;
+  EXPECT_GE(units.left, 21);
+  EXPECT_LE(units.right, 21 + 14);
+  EXPECT_GT(units.bottom - units.top, 2 * (units.right - units.left) - 10);
+  EXPECT_NEAR((units.top + units.bottom) / 2, middle, 3);
+  int mLeft = 240;
+  for (int y = units.top; y < units.top + 6; ++y)
+    for (int x = 0; x < p.left; ++x)
+      if (Background(x, y) != kBlack) mLeft = std::min(mLeft, x);
+  EXPECT_GT(mLeft, units.left + 2);
+}
+
+TEST_F(SignalChart, PaintLaysBarsOverTheBackgroundWithWhiteTransparent) {
+  const RECT& p = chart.PlotRect();
+  const int middle = (p.bottom + p.top) / 2;
+  chart.AddValue(-100.0);
+  chart.AddValue(-50.0);  // a yellow bar from row 83 to the bottom
+  MemorySurface target(240, 180);
+  chart.Paint(target.dc);
+
+  EXPECT_EQ(GetPixel(target.dc, p.right + 1, p.top), kCyan);      // frame
+  EXPECT_EQ(GetPixel(target.dc, p.left + 4, middle), kCyan);      // dots show through white
+  EXPECT_EQ(GetPixel(target.dc, p.left + 5, middle), kBlack);     // background through white
+  EXPECT_EQ(GetPixel(target.dc, p.right - 3, p.bottom), RGB(255, 255, 0));  // bar
+  EXPECT_EQ(GetPixel(target.dc, p.right - 1, p.bottom), kBlack);
+
+  // A bar covers a dot of the lower dotted line (x = 42 + 4k): column 226 is plot right - 4.
+  chart.AddValue(-50.0);
+  chart.Paint(target.dc);
+  const int lowerDots = middle + chart.PlotHeight() / 4;
+  EXPECT_EQ(GetPixel(target.dc, p.right - 4, lowerDots), RGB(255, 255, 0));
+  EXPECT_EQ(GetPixel(target.dc, p.right - 4, middle - chart.PlotHeight() / 4), kCyan);
+}
+
+TEST(ChartColours, RebuildUsesNewGridAndBackColours) {
+  COScopeChart chart;
+  chart.SetLimits(-100.0, 0.0, 1);
+  chart.SetGridColor(RGB(200, 0, 0));
+  chart.SetBackColor(RGB(0, 0, 128));
+  chart.RebuildSurfaces(nullptr, kClient);
+  EXPECT_EQ(GetPixel(chart.BackgroundDC(), 42, 10), RGB(200, 0, 0));
+  EXPECT_EQ(GetPixel(chart.BackgroundDC(), 100, 100), RGB(0, 0, 128));
+  EXPECT_EQ(GetPixel(chart.BackgroundDC(), 2, 2), RGB(0, 0, 128));
+}
+
+// The chart the history view shows, after a signal that rises and falls, for a person to look at.
+TEST_F(SignalChart, Screenshot) {
+  for (int i = 0; i < 100; ++i) {
+    const double signal = -62.0 + 30.0 * std::sin(i * 0.11) + 6.0 * std::sin(i * 0.7);
+    chart.AddValue(signal);
+  }
+  MemorySurface target(240, 180);
+  chart.Paint(target.dc);
+  EXPECT_TRUE(WritePng(target.dc, std::string(GRAPH_OUTPUT_DIR) + "/strip_chart.png"));
+}
+
+}  // namespace
