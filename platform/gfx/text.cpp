@@ -453,7 +453,8 @@ void DrawRun(DcObject& dc, int x, int y, UINT options, const RECT* rect, std::u1
   else if (align & TA_BOTTOM) v0 = -tm.tmHeight;
 
   Orientation o;
-  long esc = ((font.Log().lfEscapement % 3600) + 3600) % 3600;
+  // Rotation is the font object's own; realised fonts (and their glyphs) are shared across angles.
+  long esc = ((dc.st.font->log.lfEscapement % 3600) + 3600) % 3600;
   o.quadrant = static_cast<int>(((esc + 450) / 900) % 4);
   o.X = dc.sx(ref.x);
   o.Y = dc.sy(ref.y);

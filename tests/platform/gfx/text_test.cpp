@@ -1,0 +1,296 @@
+// Text: faces and metrics, output and measuring, DrawText layout, rotation, fallback and the cache.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gfx_test_util.h"
+#include "platform/base/ustring.h"
+#include "platform/gfx/text_engine.h"
+#include "platform/kernel/resources.h"
+
+extern const RESOURCE_TABLE g_GfxTestResources;
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// A canvas with a font selected; the font is released with it.
+class TextCanvas : public Canvas {
+ public:
+  TextCanvas(int w, int h, const LOGFONTW& lf) : Canvas(w, h) {
+    font = CreateFontIndirect(&lf);
+    oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+  }
+  ~TextCanvas() {
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+  }
+  TextCanvas(const TextCanvas&) = delete;
+  TextCanvas& operator=(const TextCanvas&) = delete;
+  void Clear() { GetBitmapSurface(bitmap)->Fill(kWhite); }
+  SIZE Extent(std::u16string_view s) {
+    SIZE size{};
+    GetTextExtentPoint32(dc, s.data(), static_cast<int>(s.size()), &size);
+    return size;
+  }
+  HFONT font;
+  HGDIOBJ oldFont;
+};
+
+bool Contains(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+std::string Show(const RECT& r) {
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + ")";
+}
+
+}  // namespace
+
+TEST(Text, TahomaIsTheFreeTahomaAndHeightsFollowTheSignRule) {
+  TextCanvas c(10, 10, MakeFont(u"Tahoma", 12));
+  WCHAR face[LF_FACESIZE] = {};
+  GetTextFace(c.dc, LF_FACESIZE, face);
+  EXPECT_EQ(std::u16string(face), u"Tahoma");
+  TEXTMETRICW tm{};
+  GetTextMetrics(c.dc, &tm);
+  EXPECT_EQ(tm.tmHeight, 12);  // a positive height is the cell
+  EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+  EXPECT_GT(tm.tmAveCharWidth, 0);
+
+  TextCanvas neg(10, 10, MakeFont(u"Tahoma", -12));
+  GetTextMetrics(neg.dc, &tm);
+  EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 12);  // a negative one is the character height
+
+  // The dialogs' face name is the system face; an unknown one falls back to DejaVu Sans.
+  TextCanvas shell(10, 10, MakeFont(u"MS Shell Dlg", 12));
+  GetTextFace(shell.dc, LF_FACESIZE, face);
+  EXPECT_EQ(std::u16string(face), u"Tahoma");
+  TextCanvas unknown(10, 10, MakeFont(u"No Such Face", 12));
+  GetTextFace(unknown.dc, LF_FACESIZE, face);
+  EXPECT_EQ(std::u16string(face), u"DejaVu Sans");
+}
+
+TEST(Text, GlyphsAreBlendedInTheTextColourWithinTheMeasuredCell) {
+  TextCanvas c(120, 40, MakeFont(u"Tahoma", 16));
+  SetTextColor(c.dc, RGB(255, 0, 0));
+  const std::u16string s = u"Hello, Wörld";
+  SIZE size = c.Extent(s);
+  EXPECT_TRUE(TextOut(c.dc, 10, 8, s.data(), static_cast<int>(s.size())));
+  RECT ink{};
+  int n = c.CountNot(kWhite, &ink);
+  EXPECT_GT(n, 40);
+  EXPECT_TRUE(Contains({10, 8, 10 + size.cx, 8 + size.cy}, ink)) << Show(ink);
+  EXPECT_LE(ink.left - 10, 2);
+  EXPECT_LE(10 + size.cx - ink.right, 3);
+  // Anti-aliased: edge pixels lie between white and red, nothing else.
+  int partial = 0;
+  auto surface = GetBitmapSurface(c.bitmap);
+  for (int y = ink.top; y < ink.bottom; ++y)
+    for (int x = ink.left; x < ink.right; ++x) {
+      COLORREF p = surface->GetColor(x, y);
+      ASSERT_EQ(GetRValue(p), 255) << x << "," << y;
+      ASSERT_EQ(GetGValue(p), GetBValue(p)) << x << "," << y;
+      if (GetGValue(p) != 0 && GetGValue(p) != 255) ++partial;
+    }
+  EXPECT_GT(partial, 0);
+}
+
+TEST(Text, OpaqueModeFillsTheCellAndTransparentLeavesIt) {
+  TextCanvas c(80, 30, MakeFont(u"Tahoma", 14));
+  const std::u16string s = u"Opaque";
+  SIZE size = c.Extent(s);
+  SetBkColor(c.dc, RGB(0, 0, 255));
+  SetBkMode(c.dc, OPAQUE);
+  TextOut(c.dc, 5, 5, s.data(), static_cast<int>(s.size()));
+  EXPECT_EQ(c.BoxOf(RGB(0, 0, 255)), (RECT{5, 5, 5 + size.cx, 5 + size.cy}));
+  EXPECT_EQ(c.At(5, 5), RGB(0, 0, 255));
+
+  c.Clear();
+  SetBkMode(c.dc, TRANSPARENT);
+  TextOut(c.dc, 5, 5, s.data(), static_cast<int>(s.size()));
+  EXPECT_EQ(c.At(5, 5), kWhite);
+  auto surface = GetBitmapSurface(c.bitmap);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 80; ++x) ASSERT_NE(surface->GetColor(x, y), RGB(0, 0, 255));
+}
+
+TEST(Text, DrawTextPlacesTheLineByEachAlignment) {
+  TextCanvas c(200, 80, MakeFont(u"Tahoma", 14, FW_BOLD));
+  const std::u16string s = u"Align me";
+  SIZE size = c.Extent(s);
+  const RECT box{10, 10, 190, 70};
+  struct Case {
+    UINT format;
+    LONG x, y;  // expected top-left of the text cell
+  };
+  const LONG W = 180, H = 60;
+  const Case cases[] = {
+      {DT_LEFT | DT_TOP, 10, 10},
+      {DT_CENTER | DT_TOP, 10 + (W - size.cx) / 2, 10},
+      {DT_RIGHT | DT_TOP, 190 - size.cx, 10},
+      {DT_LEFT | DT_VCENTER, 10, 10 + (H - size.cy) / 2},
+      {DT_CENTER | DT_VCENTER, 10 + (W - size.cx) / 2, 10 + (H - size.cy) / 2},
+      {DT_RIGHT | DT_BOTTOM, 190 - size.cx, 70 - size.cy},
+  };
+  // The opaque background paints the text cell, so its box is exactly where the line went.
+  SetBkMode(c.dc, OPAQUE);
+  SetBkColor(c.dc, RGB(200, 200, 0));
+  for (const Case& k : cases) {
+    c.Clear();
+    RECT r = box;
+    int height = DrawText(c.dc, s.data(), -1, &r, k.format | DT_SINGLELINE);
+    EXPECT_EQ(height, (k.format & (DT_VCENTER | DT_BOTTOM)) ? k.y - 10 + size.cy : size.cy) << k.format;
+    RECT cell = c.BoxOf(RGB(200, 200, 0));
+    EXPECT_EQ(cell, (RECT{k.x, k.y, k.x + size.cx, k.y + size.cy})) << "format " << k.format << " got " << Show(cell);
+  }
+}
+
+TEST(Text, CalcRectGivesTheRectangleTheTextFills) {
+  TextCanvas c(240, 200, MakeFont(u"Tahoma", 12));
+  SetBkMode(c.dc, OPAQUE);
+  SetBkColor(c.dc, RGB(0, 200, 200));
+  TEXTMETRICW tm{};
+  GetTextMetrics(c.dc, &tm);
+  struct Case {
+    const char16_t* text;
+    UINT format;
+    LONG width;
+    int lines;
+  };
+  const Case cases[] = {
+      {u"Tap an AP name", DT_SINGLELINE | DT_CENTER | DT_VCENTER, 200, 1},
+      {u"Program language changed. Restart the application for the change to take effect.", DT_WORDBREAK, 120, 0},
+      {u"First line\nSecond, longer line\r\nThird", DT_LEFT, 200, 3},
+      {u"Col\tumn\tstops", DT_SINGLELINE | DT_EXPANDTABS, 200, 1},
+  };
+  for (const Case& k : cases) {
+    RECT calc{5, 5, 5 + k.width, 5};
+    int h = DrawText(c.dc, k.text, -1, &calc, k.format | DT_CALCRECT);
+    EXPECT_EQ(h, calc.bottom - calc.top);
+    EXPECT_EQ(h % tm.tmHeight, 0);
+    if (k.lines) {
+      EXPECT_EQ(h, k.lines * tm.tmHeight) << std::string(Utf16ToUtf8(k.text));
+    } else {
+      EXPECT_GT(h, tm.tmHeight);  // wrapped
+    }
+    if (k.format & DT_WORDBREAK) {
+      EXPECT_LE(calc.right - calc.left, k.width);
+    }
+    c.Clear();
+    RECT drawn = calc;
+    DrawText(c.dc, k.text, -1, &drawn, k.format);
+    RECT ink{};
+    c.CountNot(kWhite, &ink);
+    EXPECT_TRUE(Contains(calc, ink)) << Utf16ToUtf8(k.text) << " calc " << Show(calc) << " ink " << Show(ink);
+    // It is filled: the cells reach the top and the left (or run from the widest line's edges).
+    EXPECT_EQ(ink.top, calc.top);
+    EXPECT_EQ(ink.bottom, calc.bottom);
+    EXPECT_EQ(ink.right - ink.left, calc.right - calc.left) << Utf16ToUtf8(k.text);
+  }
+}
+
+TEST(Text, PrefixesUnderlineAndAmpersandsDouble) {
+  TextCanvas c(100, 30, MakeFont(u"Tahoma", 14));
+  auto width = [&](const char16_t* t, UINT f) {
+    RECT r{0, 0, 100, 0};
+    DrawText(c.dc, t, -1, &r, f | DT_CALCRECT | DT_SINGLELINE);
+    return r.right;
+  };
+  EXPECT_EQ(width(u"&File", 0), c.Extent(u"File").cx);
+  EXPECT_EQ(width(u"&File", DT_NOPREFIX), c.Extent(u"&File").cx);
+  EXPECT_EQ(width(u"A&&B", 0), c.Extent(u"A&B").cx);
+  // The prefixed letter is underlined: "&File" has more ink than "File".
+  RECT r{0, 0, 100, 30};
+  DrawText(c.dc, u"File", -1, &r, DT_SINGLELINE);
+  int plain = c.CountNot(kWhite);
+  c.Clear();
+  DrawText(c.dc, u"&File", -1, &r, DT_SINGLELINE);
+  EXPECT_GT(c.CountNot(kWhite), plain);
+}
+
+TEST(Text, EscapementNineHundredReadsUpward) {
+  LOGFONTW lf = MakeFont(u"Tahoma", 14, 300, 900);
+  TextCanvas c(40, 120, lf);
+  const std::u16string s = u"dBm units";
+  SIZE size = c.Extent(s);  // measured along the text
+  SetBkMode(c.dc, OPAQUE);
+  SetBkColor(c.dc, RGB(255, 255, 0));
+  TextOut(c.dc, 10, 110, s.data(), static_cast<int>(s.size()));
+  // The cell turns about the reference point: it runs up from y = 110 and right from x = 10.
+  EXPECT_EQ(c.BoxOf(RGB(255, 255, 0)), (RECT{10, 110 - size.cx, 10 + size.cy, 110}));
+  c.Clear();
+  SetBkMode(c.dc, TRANSPARENT);
+  TextOut(c.dc, 10, 110, s.data(), static_cast<int>(s.size()));
+  RECT ink{};
+  c.CountNot(kWhite, &ink);
+  EXPECT_GT(ink.bottom - ink.top, ink.right - ink.left);
+  // The first letter is at the bottom: adding letters grows the ink upward only.
+  c.Clear();
+  TextOut(c.dc, 10, 110, u"d", 1);
+  RECT first{};
+  c.CountNot(kWhite, &first);
+  EXPECT_GT(first.top, ink.top);
+  EXPECT_GE(first.bottom, ink.bottom - 1);
+}
+
+TEST(Text, GlyphsAreRasterisedOncePerFont) {
+  LOGFONTW lf = MakeFont(u"Tahoma", 13);
+  auto face = gfx::RealiseFont(lf);
+  TextCanvas c(200, 30, lf);
+  const std::u16string s = u"cache me, cache me";
+  TextOut(c.dc, 0, 0, s.data(), static_cast<int>(s.size()));
+  std::size_t after = face->Rasterised();
+  TextOut(c.dc, 0, 10, s.data(), static_cast<int>(s.size()));
+  HFONT again = CreateFontIndirect(&lf);  // a second font of the same record shares the glyphs
+  SelectObject(c.dc, again);
+  TextOut(c.dc, 0, 20, s.data(), static_cast<int>(s.size()));
+  SelectObject(c.dc, c.font);
+  DeleteObject(again);
+  EXPECT_EQ(face->Rasterised(), after);
+}
+
+TEST(Text, OtherScriptsComeFromFallbackFacesAndUnknownCharactersShowABox) {
+  auto face = gfx::RealiseFont(MakeFont(u"Tahoma", 12, FW_BOLD));
+  for (char32_t cp : {U'ł', U'ő', U'ř', U'Ж', U'안', U'中', U'é', U'★'}) {
+    EXPECT_FALSE(face->Get(cp).missing) << static_cast<unsigned>(cp);
+    EXPECT_GT(face->Get(cp).advance, 0) << static_cast<unsigned>(cp);
+  }
+  EXPECT_FALSE(face->Get(0x1F600).missing) << "an emoji face";
+  const gfx::Glyph& box = face->Get(0x10FFFD);  // a private-use code point no face has
+  EXPECT_TRUE(box.missing);
+  TextCanvas c(40, 20, MakeFont(u"Tahoma", 12, FW_BOLD));
+  const char16_t unknown[] = {0xDBFF, 0xDFFD, 0};
+  TextOut(c.dc, 2, 2, unknown, 2);
+  EXPECT_GT(c.CountNot(kWhite), 10);  // seen, not dropped
+}
+
+// Every text of the fourteen languages' string table draws with faces that have all its glyphs.
+TEST(Text, EveryLanguageStringDrawsWithoutMissingGlyphs) {
+  SetModuleResources(&g_GfxTestResources);
+  int strings = 0;
+  for (LONG weight : {FW_NORMAL, FW_BOLD}) {
+    TextCanvas c(240, 40, MakeFont(u"Tahoma", 12, weight));
+    auto face = gfx::RealiseFont(MakeFont(u"Tahoma", 12, weight));
+    for (int language = 0; language < 14; ++language)
+      for (int k = 0; k < 45; ++k) {
+        UINT id = static_cast<UINT>(2000 + 200 * language + k);
+        std::u16string_view text = FindString(id);
+        if (text.empty()) continue;
+        ++strings;
+        ForEachCodePoint(text, [&](char32_t cp) {
+          EXPECT_FALSE(face->Get(cp).missing) << "string " << id << " U+" << std::hex << static_cast<unsigned>(cp);
+        });
+        RECT r{0, 0, 240, 40};
+        c.Clear();
+        DrawText(c.dc, text.data(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_NOPREFIX);
+        if (text.find_first_not_of(u' ') != std::u16string_view::npos) {
+          EXPECT_GT(c.CountNot(kWhite), 0) << id;
+        }
+      }
+  }
+  SetModuleResources(nullptr);
+  EXPECT_GT(strings, 14 * 40);
+}
