@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <map>
 #include <set>
 
@@ -265,6 +266,28 @@ TEST(ScenarioRadioSource, AssociationFollowsTheStepsWhileInRange) {
   EXPECT_EQ(radio.AssociatedBssid(u"WLAN1", 9000), std::nullopt);
   const auto list = radio.ScanResult(u"WLAN1", 3000);
   EXPECT_EQ(list[0], 1u);  // only the second access point is in range
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScenarioFile, TheDocumentedExamplePlays) {
+  std::ifstream in(std::string(FERNWICK_SOURCE_DIR) + "/docs/scenario.md");
+  ASSERT_TRUE(in);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string doc = text.str();
+  const auto start = doc.find("```json\n");
+  ASSERT_NE(start, std::string::npos);
+  const auto end = doc.find("```", start + 8);
+  const Scenario s = Parse(doc.substr(start + 8, end - start - 8));
+  ASSERT_EQ(s.networks.size(), 5u);
+  ScenarioRadio radio(s);
+  EXPECT_EQ(radio.AssociatedBssid(u"WLAN1", 1000), (MacAddress{0x02, 0xfe, 0, 0, 0, 1}));
+  EXPECT_EQ(radio.AssociatedBssid(u"WLAN1", 70000), (MacAddress{0x02, 0xfe, 0, 0, 0, 2}));
+  EXPECT_FALSE(SignalAt(s, 2, 30000).has_value()) << "the café's guest network is not on yet";
+  EXPECT_TRUE(SignalAt(s, 2, 62000).has_value());
 }
 
 }  // namespace
