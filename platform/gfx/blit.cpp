@@ -78,6 +78,14 @@ void Transfer(DcObject& dst, const Axis& ax, const Axis& ay, const SourceRef& sr
   bool plainCopy = rop == 0xCC && convert.mode == Converter::Same && !transparent && ax.dn == ax.sn && !ax.flip;
   std::vector<std::uint32_t> row;
 
+  // A whole-surface copy between two surfaces of one shape is one move of contiguous rows.
+  if (plainCopy && !same && ay.dn == ay.sn && !ay.flip && ax.dst == 0 && ax.src == 0 && ay.dst == 0 && ay.src == 0 &&
+      ax.dn == ds->Width() && ss.Width() == ds->Width() && ay.dn == ds->Height() && ss.Height() == ds->Height() &&
+      ds->Stride() == ds->Width() && ss.Stride() == ss.Width() && dst.effective.size() == 1 &&
+      dst.effective[0] == RECT{0, 0, ds->Width(), ds->Height()}) {
+    std::memcpy(ds->Row(0), ss.Row(0), static_cast<std::size_t>(ds->Width()) * static_cast<std::size_t>(ds->Height()) * 4);
+    return;
+  }
   for (const RECT& c : dst.effective) {
     RECT i;
     if (!IntersectRect(&i, &target, &c)) continue;

@@ -1,6 +1,7 @@
 // Pixels, lines, shapes and fills.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/base/geometry.h"
 #include "platform/base/lasterror.h"
@@ -87,7 +88,11 @@ void FillSolid(DcObject& dc, RECT r, std::uint32_t pixel) {
   for (const RECT& c : dc.effective) {
     RECT i;
     if (!IntersectRect(&i, &r, &c)) continue;
-    for (int y = i.top; y < i.bottom; ++y) std::fill_n(s->Row(y) + i.left, i.right - i.left, pixel);
+    // Fill one row, then copy it: memcpy outruns a loop of 32-bit stores.
+    std::size_t n = static_cast<std::size_t>(i.right - i.left);
+    std::uint32_t* first = s->Row(i.top) + i.left;
+    std::fill_n(first, n, pixel);
+    for (int y = i.top + 1; y < i.bottom; ++y) std::memcpy(s->Row(y) + i.left, first, n * 4);
   }
 }
 

@@ -396,15 +396,15 @@ struct Orientation {
   }
 };
 
+// Text colour over the target by coverage a: each channel (d (255 - a) + t a) / 255, rounded, with
+// red and blue in one word.
 inline std::uint32_t Blend(std::uint32_t d, std::uint32_t t, unsigned a) {
-  if (a >= 255) return t;
-  std::uint32_t out = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    int dc = static_cast<int>((d >> shift) & 0xFF), tc = static_cast<int>((t >> shift) & 0xFF);
-    int v = dc + ((tc - dc) * static_cast<int>(a) + (tc > dc ? 127 : -127)) / 255;
-    out |= static_cast<std::uint32_t>(v) << shift;
-  }
-  return out;
+  unsigned na = 255 - a;
+  std::uint32_t rb = (d & 0xFF00FF) * na + (t & 0xFF00FF) * a + 0x800080;
+  rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+  std::uint32_t g = ((d >> 8) & 0xFF) * na + ((t >> 8) & 0xFF) * a + 128;
+  g = (g + (g >> 8)) >> 8;
+  return rb | (g << 8);
 }
 
 bool Inside(const RECT& outer, const RECT& inner) {
@@ -486,6 +486,15 @@ void DrawRun(DcObject& dc, int x, int y, UINT options, const RECT* rect, std::u1
     bool whole = false;
     for (const RECT& c : dc.effective)
       if (Inside(c, box)) whole = true;
+    if (whole && o.quadrant == 0 && !s->IsMonochrome()) {  // the common case: straight rows
+      for (int j = 0; j < g.height; ++j) {
+        const std::uint8_t* a = g.alpha.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(g.width);
+        std::uint32_t* row = s->Row(o.Y + gv + j) + (o.X + gu);
+        for (int i = 0; i < g.width; ++i)
+          if (a[i]) row[i] = a[i] == 255 ? textPixel : Blend(row[i], textPixel, a[i]);
+      }
+      continue;
+    }
     for (int j = 0; j < g.height; ++j) {
       const std::uint8_t* a = g.alpha.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(g.width);
       for (int i = 0; i < g.width; ++i) {
