@@ -334,9 +334,9 @@ bool ReadNetwork(Reader& r, const json& j, const std::string& path, ScenarioNetw
   int choice = 0;
   if (j.contains("hidden")) {
     if (!r.Choice(j["hidden"], field("hidden"), {"empty", "zeros"}, choice)) return false;
-    n.hidden = choice == 0 ? Hidden::Empty : Hidden::Zeros;
+    n.hidden = choice == 0 ? SimHidden::Empty : SimHidden::Zeros;
     // A zero-filled name keeps the length of the real one; without one, a usual length.
-    if (n.hidden == Hidden::Zeros && n.ssid.empty()) n.ssid.assign(8, 'x');
+    if (n.hidden == SimHidden::Zeros && n.ssid.empty()) n.ssid.assign(8, 'x');
   } else if (n.ssid.empty()) {
     return r.Fail(field("ssid"), "is missing (a network without a name says \"hidden\")");
   }
@@ -363,7 +363,7 @@ bool ReadNetwork(Reader& r, const json& j, const std::string& path, ScenarioNetw
 
   if (!j.contains("security")) return r.Fail(field("security"), "is missing");
   if (!r.Choice(j["security"], field("security"), {"open", "wep", "wpa", "wpa2", "wpa3", "wpa+wpa2"}, choice)) return false;
-  n.security = static_cast<Security>(choice);
+  n.security = static_cast<SimSecurity>(choice);
 
   if (j.contains("wps") && !r.Boolean(j["wps"], field("wps"), n.wps)) return false;
   if (j.contains("ht") && !r.Boolean(j["ht"], field("ht"), n.ht)) return false;
@@ -587,17 +587,17 @@ std::vector<BYTE> BeaconBody(const ScenarioNetwork& n, ULONGLONG t) {
   ies.push_back(100);
   ies.push_back(0);
   WORD capability = n.adhoc ? 0x0002 : 0x0001;  // IBSS or ESS
-  if (n.security != Security::Open) capability |= 0x0010;  // privacy
+  if (n.security != SimSecurity::Open) capability |= 0x0010;  // privacy
   if (n.bandGHz == 2) capability |= 0x0020 | 0x0400;       // short preamble, short slot time
   ies.push_back(static_cast<BYTE>(capability));
   ies.push_back(static_cast<BYTE>(capability >> 8));
 
   ies.push_back(kEidSsid);
-  if (n.hidden == Hidden::Empty) {
+  if (n.hidden == SimHidden::Empty) {
     ies.push_back(0);
   } else {
     ies.push_back(static_cast<BYTE>(n.ssid.size()));
-    if (n.hidden == Hidden::Zeros) ies.insert(ies.end(), n.ssid.size(), 0);
+    if (n.hidden == SimHidden::Zeros) ies.insert(ies.end(), n.ssid.size(), 0);
     else ies.insert(ies.end(), n.ssid.begin(), n.ssid.end());
   }
   const BYTE channel = static_cast<BYTE>(n.channel);
@@ -612,15 +612,15 @@ std::vector<BYTE> BeaconBody(const ScenarioNetwork& n, ULONGLONG t) {
   }
   // RSN (9.4.2.24): version 1, group cipher, pairwise ciphers, AKMs, capabilities.
   switch (n.security) {
-    case Security::Wpa2:
+    case SimSecurity::Wpa2:
       Element(ies, kEidRsn, {0x01, 0x00, 0x00, 0x0F, 0xAC, 0x04, 0x01, 0x00, 0x00, 0x0F, 0xAC, 0x04,
                              0x01, 0x00, 0x00, 0x0F, 0xAC, 0x02, 0x0C, 0x00});
       break;
-    case Security::Wpa3:  // SAE, management frame protection required
+    case SimSecurity::Wpa3:  // SAE, management frame protection required
       Element(ies, kEidRsn, {0x01, 0x00, 0x00, 0x0F, 0xAC, 0x04, 0x01, 0x00, 0x00, 0x0F, 0xAC, 0x04,
                              0x01, 0x00, 0x00, 0x0F, 0xAC, 0x08, 0xCC, 0x00});
       break;
-    case Security::WpaWpa2:  // TKIP group, CCMP and TKIP pairwise
+    case SimSecurity::WpaWpa2:  // TKIP group, CCMP and TKIP pairwise
       Element(ies, kEidRsn, {0x01, 0x00, 0x00, 0x0F, 0xAC, 0x02, 0x02, 0x00, 0x00, 0x0F, 0xAC, 0x04,
                              0x00, 0x0F, 0xAC, 0x02, 0x01, 0x00, 0x00, 0x0F, 0xAC, 0x02, 0x00, 0x00});
       break;
@@ -635,7 +635,7 @@ std::vector<BYTE> BeaconBody(const ScenarioNetwork& n, ULONGLONG t) {
                                    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
   }
   // Vendor elements: the WPA element (Microsoft OUI, type 1), WMM (type 2), WPS (type 4).
-  if (n.security == Security::Wpa || n.security == Security::WpaWpa2) {
+  if (n.security == SimSecurity::Wpa || n.security == SimSecurity::WpaWpa2) {
     Element(ies, kEidVendor, {0x00, 0x50, 0xF2, 0x01, 0x01, 0x00, 0x00, 0x50, 0xF2, 0x02, 0x01, 0x00,
                               0x00, 0x50, 0xF2, 0x02, 0x01, 0x00, 0x00, 0x50, 0xF2, 0x02});
   }
@@ -653,9 +653,9 @@ std::vector<BYTE> BeaconBody(const ScenarioNetwork& n, ULONGLONG t) {
 BssDescription DescribeNetwork(const ScenarioNetwork& n, LONG rssi, ULONGLONG t) {
   BssDescription d;
   d.bssid = n.bssid;
-  d.ssidLength = n.hidden == Hidden::Empty ? 0 : static_cast<ULONG>(n.ssid.size());
-  if (n.hidden == Hidden::No) std::copy(n.ssid.begin(), n.ssid.end(), d.ssid.begin());
-  d.privacy = n.security == Security::Open ? 0 : 1;
+  d.ssidLength = n.hidden == SimHidden::Empty ? 0 : static_cast<ULONG>(n.ssid.size());
+  if (n.hidden == SimHidden::No) std::copy(n.ssid.begin(), n.ssid.end(), d.ssid.begin());
+  d.privacy = n.security == SimSecurity::Open ? 0 : 1;
   d.rssi = n.rssiHigh16 ? static_cast<LONG>(static_cast<DWORD>(static_cast<WORD>(static_cast<SHORT>(rssi))) << 16) : rssi;
   d.networkTypeInUse = n.bandGHz == 2 ? Ndis802_11OFDM24 : Ndis802_11OFDM5;
   d.dsConfig = n.dsConfigChannel ? static_cast<ULONG>(n.channel) : ChannelToKHz(n.bandGHz, n.channel);

@@ -13,8 +13,8 @@
 
 using MacAddress = std::array<BYTE, 6>;
 
-enum class Security { Open, Wep, Wpa, Wpa2, Wpa3, WpaWpa2 };
-enum class Hidden { No, Empty, Zeros };
+enum class SimSecurity { Open, Wep, Wpa, Wpa2, Wpa3, WpaWpa2 };
+enum class SimHidden { No, Empty, Zeros };
 
 struct Keyframe {
   ULONGLONG t = 0;  // ms
@@ -24,11 +24,11 @@ struct Keyframe {
 struct ScenarioNetwork {
   MacAddress bssid{};
   std::vector<BYTE> ssid;  // the name's bytes; for a hidden name only its length counts
-  Hidden hidden = Hidden::No;
+  SimHidden hidden = SimHidden::No;
   bool adhoc = false;
   int bandGHz = 2;  // 2 (2.4 GHz), 5 or 6
   int channel = 1;
-  Security security = Security::Open;
+  SimSecurity security = SimSecurity::Open;
   bool wps = false;
   bool ht = true;
   std::vector<Keyframe> signal;

@@ -99,7 +99,7 @@ TEST(ScenarioFile, InstallRadioRefusesBadFilesAndKeepsGoing) {
 TEST(DefaultScenario, HoldsEveryKindOfNetwork) {
   const Scenario s = Parse(std::string(DefaultScenarioJson()));
   EXPECT_GE(s.networks.size(), 40u);
-  std::set<Security> securities;
+  std::set<SimSecurity> securities;
   std::set<int> bands;
   bool channel14 = false, hiddenEmpty = false, hiddenZeros = false, nonLatin = false, full32 = false, adhoc = false,
        wps = false, high16 = false, dsChannel = false, notUtf8 = false, comesAndGoes = false;
@@ -109,18 +109,18 @@ TEST(DefaultScenario, HoldsEveryKindOfNetwork) {
     securities.insert(n.security);
     bands.insert(n.bandGHz);
     channel14 |= n.bandGHz == 2 && n.channel == 14;
-    hiddenEmpty |= n.hidden == Hidden::Empty;
-    hiddenZeros |= n.hidden == Hidden::Zeros;
+    hiddenEmpty |= n.hidden == SimHidden::Empty;
+    hiddenZeros |= n.hidden == SimHidden::Zeros;
     const std::string text(n.ssid.begin(), n.ssid.end());
     const std::u16string wide = Utf8ToUtf16(text);
-    nonLatin |= n.hidden == Hidden::No && std::any_of(wide.begin(), wide.end(), [](char16_t c) { return c >= 0x370; });
-    notUtf8 |= n.hidden == Hidden::No && wide.find(u'\uFFFD') != std::u16string::npos;
-    full32 |= n.hidden == Hidden::No && n.ssid.size() == 32;
+    nonLatin |= n.hidden == SimHidden::No && std::any_of(wide.begin(), wide.end(), [](char16_t c) { return c >= 0x370; });
+    notUtf8 |= n.hidden == SimHidden::No && wide.find(u'\uFFFD') != std::u16string::npos;
+    full32 |= n.hidden == SimHidden::No && n.ssid.size() == 32;
     adhoc |= n.adhoc;
     wps |= n.wps;
     high16 |= n.rssiHigh16;
     dsChannel |= n.dsConfigChannel;
-    if (n.hidden == Hidden::No) ++names[n.ssid];
+    if (n.hidden == SimHidden::No) ++names[n.ssid];
     bool seen = false, missed = false;
     for (ULONGLONG t = 0; t < 600000; t += 5000) (SignalAt(s, i, t) ? seen : missed) = true;
     EXPECT_TRUE(seen) << i;

@@ -12,7 +12,7 @@ namespace {
 // The name a scanner shows: UTF-8, or byte by byte as Windows-1252 for old firmware's names
 // (the default street's one such name uses Latin-1 letters only).
 std::u16string ExpectedName(const ScenarioNetwork& n) {
-  if (n.hidden != Hidden::No) {
+  if (n.hidden != SimHidden::No) {
     char text[20];
     const auto& m = n.bssid;
     std::snprintf(text, sizeof text, "NoName-%02x%02x%02x%02x%02x%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
@@ -24,14 +24,14 @@ std::u16string ExpectedName(const ScenarioNetwork& n) {
   return std::u16string(n.ssid.begin(), n.ssid.end());
 }
 
-DWORD ExpectedSecurity(Security s) {
+DWORD ExpectedSecurity(SimSecurity s) {
   switch (s) {
-    case Security::Open: return 0;
-    case Security::Wep: return 1;
-    case Security::Wpa: return 3;
-    case Security::Wpa2: return 6;
-    case Security::Wpa3: return 6;      // an RSN element, as WPA2
-    case Security::WpaWpa2: return 3;   // the WPA element comes last and wins
+    case SimSecurity::Open: return 0;
+    case SimSecurity::Wep: return 1;
+    case SimSecurity::Wpa: return 3;
+    case SimSecurity::Wpa2: return 6;
+    case SimSecurity::Wpa3: return 6;      // an RSN element, as WPA2
+    case SimSecurity::WpaWpa2: return 3;   // the WPA element comes last and wins
   }
   return 99;
 }
