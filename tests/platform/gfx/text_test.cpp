@@ -258,7 +258,7 @@ TEST(Text, OtherScriptsComeFromFallbackFacesAndUnknownCharactersShowABox) {
     EXPECT_FALSE(face->Get(cp).missing) << static_cast<unsigned>(cp);
     EXPECT_GT(face->Get(cp).advance, 0) << static_cast<unsigned>(cp);
   }
-  for (char32_t emoji : {0x1F600u, 0x1F525u, 0x1F4F6u}) EXPECT_FALSE(face->Get(emoji).missing) << std::hex << emoji;
+  for (char32_t emoji : {0x1F600u, 0x1F525u, 0x1F4F6u}) EXPECT_FALSE(face->Get(emoji).missing) << std::hex << static_cast<unsigned>(emoji);
   EXPECT_FALSE(face->Get(U'あ').missing);
   const gfx::Glyph& box = face->Get(0x10FFFD);  // a private-use code point no face has
   EXPECT_TRUE(box.missing);
