@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "platform/base/geometry.h"
@@ -69,6 +70,9 @@ class Engine {
   // installed (fontconfig would otherwise answer with some other family).
   FaceFile* Match(const std::string& family, bool bold, bool italic, bool exactFamily) {
     if (!config_) return nullptr;
+    if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(family.c_str()), reinterpret_cast<const FcChar8*>("Tahoma")) == 0) {
+      if (FaceFile* wine = WineTahoma(bold)) return wine;
+    }
     FcPattern* p = FcPatternCreate();
     FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -117,8 +121,16 @@ class Engine {
     if (FT_Init_FreeType(&lib_) != 0) lib_ = nullptr;
     if (FcInit()) {
       config_ = FcConfigGetCurrent();
-      for (const char* path : kWineFonts) FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(path));
+      std::atexit([] { FcFini(); });  // fontconfig frees what its configuration parsing holds
     }
+  }
+
+  // Fontconfig does not index the Wine fonts' folder; its two Tahoma files are opened directly
+  // (adding them to fontconfig as application fonts leaks inside fontconfig).
+  FaceFile* WineTahoma(bool bold) {
+    FaceFile* f = Open(kWineFonts[bold ? 1 : 0], 0);
+    if (!f && bold) f = Open(kWineFonts[0], 0);
+    return f;
   }
 
   FaceFile* Search(char32_t cp) {
