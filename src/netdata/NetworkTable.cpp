@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
-#include <functional>
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "platform/base/lasterror.h"
 #include "platform/base/trace.h"
@@ -26,6 +24,7 @@ namespace {
 
 constexpr UINT kWaveNewOpen = 200;
 constexpr UINT kWaveNewSecured = 201;
+constexpr LONG kIdBuckets = 17;
 constexpr double kStaleSeconds = 120;
 constexpr std::size_t kSsidMax = 32;
 constexpr char16_t kExportName[] = u"Fernwick.txt";
@@ -72,30 +71,83 @@ DATE Now() {
   return date;
 }
 
-// The purge's key: name, security and mode of a present record.
-struct TwinKey {
-  std::u16string_view Ssid;
-  DWORD Security;
-  DWORD Mode;
-  bool operator==(const TwinKey&) const = default;
-};
-struct TwinHash {
-  std::size_t operator()(const TwinKey& k) const {
-    const std::size_t h = std::hash<std::u16string_view>{}(k.Ssid);
-    return h ^ ((static_cast<std::size_t>(k.Security) << 8 | k.Mode) * 0x9E3779B97F4A7C15ull);
-  }
-};
-
-// Appends printf output, which is ASCII only here (numbers and separators), to a wide line.
-__attribute__((format(printf, 2, 3))) void AppendFormat(std::u16string& line, const char* format, ...) {
-  char text[64];
-  std::va_list args;
-  va_start(args, format);
-  const int n = std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  for (int i = 0; i < n && i < static_cast<int>(sizeof text) - 1; ++i) line.push_back(static_cast<char16_t>(text[i]));
+// The name exactly, case included.
+bool IsTwin(const NETWORK_INFO& a, const NETWORK_INFO& b) {
+  return a.Security == b.Security && a.InfrastructureMode == b.InfrastructureMode && SsidOf(a.Ssid) == SsidOf(b.Ssid);
 }
 
+DWORD TwinHash(const NETWORK_INFO& r) {
+  std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the name, then security and mode
+  for (char16_t c : SsidOf(r.Ssid)) h = (h ^ c) * 0x100000001b3ull;
+  h = (h ^ r.Security) * 0x100000001b3ull;
+  h = (h ^ r.InfrastructureMode) * 0x100000001b3ull;
+  return static_cast<DWORD>(h ^ (h >> 32));
+}
+
+// The purge's index of the present records by name, security and mode: open addressing over a flat
+// table of hashes and ids, one entry per distinct key, so a search costs the same at any size.
+class CTwinIndex {
+ public:
+  // same(a, b): whether the records a and b are twins; asked only when their hashes are equal.
+  template <typename Hash, typename Same>
+  CTwinIndex(const std::vector<LONG>& present, Hash&& hash, Same&& same) {
+    std::size_t capacity = 16;
+    while (capacity < present.size() * 2) capacity *= 2;
+    m_Slots.resize(capacity);
+    m_Mask = capacity - 1;
+    for (LONG id : present) {
+      const DWORD h = hash(id);
+      std::size_t i = h & m_Mask;
+      for (; m_Slots[i].Id >= 0; i = (i + 1) & m_Mask)
+        if (m_Slots[i].Hash == h && same(m_Slots[i].Id, id)) break;  // a second record of a known key
+      if (m_Slots[i].Id < 0) m_Slots[i] = {h, id};
+    }
+  }
+
+  // Whether a present record matches: match(id) is asked for each one whose hash is equal.
+  template <typename Match>
+  bool Find(DWORD h, Match&& match) const {
+    for (std::size_t i = h & m_Mask; m_Slots[i].Id >= 0; i = (i + 1) & m_Mask)
+      if (m_Slots[i].Hash == h && match(m_Slots[i].Id)) return true;
+    return false;
+  }
+
+ private:
+  struct Slot {
+    DWORD Hash = 0;
+    LONG Id = -1;
+  };
+  std::vector<Slot> m_Slots;
+  std::size_t m_Mask = 0;
+};
+
+// Makes room for one more element in the usual doubling steps, so that the push_back after it
+// cannot fail.
+template <typename V>
+void Grow(V& v) {
+  if (v.size() == v.capacity()) v.reserve(std::max<std::size_t>(16, v.capacity() * 2));
+}
+
+void AppendNumber(std::u16string& line, long long value) {
+  char text[24];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  line.append(text, end);
+}
+
+// printf's "%02d".
+void AppendTwoDigits(std::u16string& line, int value) {
+  if (value >= 0 && value < 10) line.push_back(u'0');
+  AppendNumber(line, value);
+}
+
+void AppendHexByte(std::u16string& line, BYTE value) {
+  static constexpr char16_t kDigits[] = u"0123456789abcdef";
+  line.push_back(kDigits[value >> 4]);
+  line.push_back(kDigits[value & 15]);
+}
+
+// "%02d/%02d/%02d %02d:%02d:%02d" with the year modulo 1000; -1 for each number when the date does
+// not convert.
 void AppendDate(std::u16string& line, DATE date) {
   SYSTEMTIME t;
   int f[6] = {-1, -1, -1, -1, -1, -1};
@@ -107,7 +159,11 @@ void AppendDate(std::u16string& line, DATE date) {
     f[4] = t.wMinute;
     f[5] = t.wSecond;
   }
-  AppendFormat(line, "%02d/%02d/%02d %02d:%02d:%02d\t", f[0], f[1], f[2], f[3], f[4], f[5]);
+  static constexpr char16_t kSeparators[] = u"// ::\t";
+  for (int i = 0; i < 6; ++i) {
+    AppendTwoDigits(line, f[i]);
+    line.push_back(kSeparators[i]);
+  }
 }
 
 // The export's temporary file: closed, and removed unless it has replaced the old file.
@@ -184,31 +240,42 @@ CNetworkTable::~CNetworkTable() {
   DeleteCriticalSection(&m_Lock);
 }
 
+void CNetworkTable::Summarize(const NETWORK_INFO& r) {
+  BYTE flags = kExists;
+  if (r.Active) flags |= kActive;
+  if (r.Security != 0) flags |= kSecured;
+  if (r.InfrastructureMode != 1) flags |= kNotAccessPoint;
+  const auto id = static_cast<std::size_t>(r.Id);
+  m_Flags[id] = flags;
+  m_Aging[id] = {r.LastSeen, TwinHash(r)};
+}
+
 template <typename F>
-void CNetworkTable::ForEachRecord(F&& visit) const {
-  for (const auto& bucket : m_IdBuckets)
-    for (auto it = bucket.rbegin(); it != bucket.rend(); ++it) visit(**it);
+void CNetworkTable::ForEachId(F&& visit) const {
+  const LONG groups = (m_NextId + 15) / 16;  // ids 16g to 16g + 15 form group g, in bucket g mod 17
+  for (LONG bucket = 0; bucket < kIdBuckets && bucket < groups; ++bucket) {
+    for (LONG g = bucket + (groups - 1 - bucket) / 17 * 17; g >= 0; g -= 17) {
+      for (LONG id = std::min(16 * g + 15, m_NextId - 1); id >= 16 * g; --id)
+        if (m_Flags[static_cast<std::size_t>(id)] & kExists) visit(id);
+    }
+  }
 }
 
 bool CNetworkTable::AddRecord(std::unique_ptr<NETWORK_INFO> record, ULONGLONG address) {
-  NETWORK_INFO* const p = record.get();
-  auto& bucket = m_IdBuckets[static_cast<std::size_t>(p->Id / 16) % kIdBuckets];
+  const NETWORK_INFO& r = *record;
   try {
-    bucket.emplace_back();  // may throw; nothing has changed yet
+    Grow(m_Records);
+    Grow(m_Flags);
+    Grow(m_Aging);
+    m_ByAddress.emplace(address, record.get());
   } catch (const std::bad_alloc&) {
-    return false;
+    return false;  // nothing has changed but spare capacity
   }
-  bucket.back() = std::move(record);
-  try {
-    m_ById.emplace(p->Id, p);
-    m_ByAddress.emplace(address, p);
-  } catch (const std::bad_alloc&) {
-    m_ById.erase(p->Id);
-    m_ByAddress.erase(address);
-    bucket.pop_back();
-    return false;
-  }
-  m_Active.push_back(p);  // reserved by MergeScan
+  m_Records.push_back(std::move(record));
+  m_Flags.push_back(0);
+  m_Aging.emplace_back();
+  Summarize(r);
+  m_Active.push_back(r.Id);  // reserved by MergeScan
   return true;
 }
 
@@ -218,7 +285,11 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
   const bool soundOff = Setting(m_Settings, CSettings::SoundOff, 1);
   CLock lock(m_Lock);
 
-  for (NETWORK_INFO* record : m_Active) record->Active = 0;
+  for (LONG id : m_Active) {
+    NETWORK_INFO& record = *m_Records[static_cast<std::size_t>(id)];
+    record.Active = 0;
+    Summarize(record);
+  }
   m_Active.clear();
   if (!entries) return;
   try {
@@ -232,7 +303,7 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
     const ULONGLONG address = AddressKey(entry.MacAddress);
     if (auto found = m_ByAddress.find(address); found != m_ByAddress.end()) {
       NETWORK_INFO& r = *found->second;
-      if (!r.Active) m_Active.push_back(&r);
+      if (!r.Active) m_Active.push_back(r.Id);
       r.Active = 1;
       r.Channel = entry.Channel;
       r.InfrastructureMode = entry.InfrastructureMode;
@@ -242,6 +313,7 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
       if (r.Rssi > r.BestRssi) r.BestRssi = r.Rssi;
       if (r.Rssi < r.WorstRssi) r.WorstRssi = r.Rssi;
       r.LastSeen = Now();
+      Summarize(r);
       continue;
     }
 
@@ -271,32 +343,32 @@ void CNetworkTable::AnnounceNewNetwork(const NETWORK_INFO& record) {
     Trace("%s: cannot play wave %u. Err: %d", "CNetworkTable::AnnounceNewNetwork", wave, GetLastError());
 }
 
-bool CNetworkTable::GetByIndex(int index, NETWORK_INFO& record) const {
+bool CNetworkTable::GetById(LONG id, NETWORK_INFO& record) const {
   CLock lock(m_Lock);
-  if (index < 0 || static_cast<std::size_t>(index) >= m_Display.size()) return false;
-  const auto found = m_ById.find(m_Display[static_cast<std::size_t>(index)]);
-  if (found == m_ById.end()) return false;
-  record = *found->second;
+  if (id < 0 || static_cast<std::size_t>(id) >= m_Records.size()) return false;
+  const NETWORK_INFO* r = m_Records[static_cast<std::size_t>(id)].get();
+  if (!r) return false;
+  record = *r;
   return true;
 }
 
-bool CNetworkTable::GetById(LONG id, NETWORK_INFO& record) const {
+bool CNetworkTable::GetByIndex(int index, NETWORK_INFO& record) const {
   CLock lock(m_Lock);
-  const auto found = m_ById.find(id);
-  if (found == m_ById.end()) return false;
-  record = *found->second;
-  return true;
+  if (index < 0 || static_cast<std::size_t>(index) >= m_Display.size()) return false;
+  return GetById(m_Display[static_cast<std::size_t>(index)], record);
 }
 
 void CNetworkTable::RebuildList(int& visibleCount, int& activeCount) {
   const bool hideWep = Setting(m_Settings, CSettings::HideWEP, 0);
   const bool hidePeer = Setting(m_Settings, CSettings::HidePeer, 0);
+  const BYTE hidden = (hideWep ? kSecured : 0) | (hidePeer ? kNotAccessPoint : 0);
   CLock lock(m_Lock);
   m_Display.clear();
   m_Absent.clear();
-  ForEachRecord([&](const NETWORK_INFO& r) {
-    if ((hideWep && r.Security != 0) || (hidePeer && r.InfrastructureMode != 1)) return;
-    (r.Active ? m_Display : m_Absent).push_back(r.Id);
+  ForEachId([&](LONG id) {
+    const BYTE flags = m_Flags[static_cast<std::size_t>(id)];
+    if (flags & hidden) return;
+    (flags & kActive ? m_Display : m_Absent).push_back(id);
   });
   activeCount = static_cast<int>(m_Display.size());
   m_Display.insert(m_Display.end(), m_Absent.begin(), m_Absent.end());
@@ -307,33 +379,37 @@ void CNetworkTable::PurgeStale() {
   CLock lock(m_Lock);
   if (m_Active.empty()) return;  // no present record: nothing can have a twin
   const DATE now = Now();
-
-  std::unordered_set<TwinKey, TwinHash> present;
-  std::unordered_set<const NETWORK_INFO*> dropped;
+  const auto record = [this](LONG id) -> const NETWORK_INFO& { return *m_Records[static_cast<std::size_t>(id)]; };
+  const auto hash = [this](LONG id) { return m_Aging[static_cast<std::size_t>(id)].TwinHash; };
+  std::vector<LONG> dropped;
   try {
-    present.reserve(m_Active.size());
-    for (const NETWORK_INFO* a : m_Active) present.insert({SsidOf(a->Ssid), a->Security, a->InfrastructureMode});
-    ForEachRecord([&](const NETWORK_INFO& r) {
-      if (r.Active || !present.contains({SsidOf(r.Ssid), r.Security, r.InfrastructureMode})) return;
-      if (std::round((now - r.LastSeen) * 86400.0) > kStaleSeconds) dropped.insert(&r);
+    // The age is the cheaper test, so only the absent records old enough are searched for a twin.
+    std::vector<LONG> stale;
+    ForEachId([&](LONG id) {
+      const auto i = static_cast<std::size_t>(id);
+      if (!(m_Flags[i] & kActive) && std::round((now - m_Aging[i].LastSeen) * 86400.0) > kStaleSeconds)
+        stale.push_back(id);
     });
+    if (stale.empty()) return;
+    const CTwinIndex present(m_Active, hash, [&](LONG a, LONG b) { return IsTwin(record(a), record(b)); });
+    for (LONG id : stale)
+      if (present.Find(hash(id), [&](LONG a) { return IsTwin(record(a), record(id)); })) dropped.push_back(id);
   } catch (const std::bad_alloc&) {
     return;  // keep everything; the next purge tries again
   }
-  if (dropped.empty()) return;
-
-  for (const NETWORK_INFO* r : dropped) {
-    m_ById.erase(r->Id);
+  for (LONG id : dropped) {
+    auto& r = m_Records[static_cast<std::size_t>(id)];
     m_ByAddress.erase(AddressKey(r->MacAddress));
+    r.reset();
+    m_Flags[static_cast<std::size_t>(id)] = 0;
   }
-  for (auto& bucket : m_IdBuckets)
-    std::erase_if(bucket, [&](const std::unique_ptr<NETWORK_INFO>& r) { return dropped.contains(r.get()); });
 }
 
 void CNetworkTable::RemoveAll() {
   CLock lock(m_Lock);
-  for (auto& bucket : m_IdBuckets) bucket.clear();
-  m_ById.clear();
+  m_Records.clear();
+  m_Flags.clear();
+  m_Aging.clear();
   m_ByAddress.clear();
   m_Active.clear();
   m_Display.clear();
@@ -342,7 +418,7 @@ void CNetworkTable::RemoveAll() {
 
 void CNetworkTable::ExportToFile() {
   CLock lock(m_Lock);  // re-entrant; keeps a call from outside the destructor whole too
-  if (m_ById.empty()) return;
+  if (m_ByAddress.empty()) return;
 
   WCHAR module[MAX_PATH];
   const DWORD length = GetModuleFileName(nullptr, module, MAX_PATH);
@@ -374,15 +450,18 @@ void CNetworkTable::ExportToFile() {
     const std::u16string& peer = m_Languages.GetString(kTextPeer);
     const std::u16string& ap = m_Languages.GetString(kTextAp);
     const std::u16string& open = m_Languages.GetString(kTextOpen);
-    ForEachRecord([&](const NETWORK_INFO& r) {
+    ForEachId([&](LONG id) {
       if (!ok) return;
+      const NETWORK_INFO& r = *m_Records[static_cast<std::size_t>(id)];
       chunk += SsidOf(r.Ssid);
       chunk += u'\t';
       if (r.Active)
-        AppendFormat(chunk, "%d\t", static_cast<int>(r.Rssi));
+        AppendNumber(chunk, r.Rssi);
       else
-        chunk += u"--\t";
-      AppendFormat(chunk, "%d\t", static_cast<int>(r.Channel));
+        chunk += u"--";
+      chunk += u'\t';
+      AppendNumber(chunk, static_cast<int>(r.Channel));  // "%d"
+      chunk += u'\t';
       chunk += r.InfrastructureMode != 0 ? ap : peer;
       chunk += u'\t';
       switch (r.Security) {
@@ -392,11 +471,17 @@ void CNetworkTable::ExportToFile() {
         default: chunk += u"WEP"; break;
       }
       chunk += u'\t';
-      AppendFormat(chunk, "%d\t%d\t", static_cast<int>(r.BestRssi), static_cast<int>(r.WorstRssi));
+      AppendNumber(chunk, r.BestRssi);
+      chunk += u'\t';
+      AppendNumber(chunk, r.WorstRssi);
+      chunk += u'\t';
       AppendDate(chunk, r.FirstSeen);
       AppendDate(chunk, r.LastSeen);
-      const BYTE* m = r.MacAddress;
-      AppendFormat(chunk, "%02x-%02x-%02x-%02x-%02x-%02x\r\n", m[0], m[1], m[2], m[3], m[4], m[5]);
+      for (int i = 0; i < 6; ++i) {
+        if (i) chunk += u'-';
+        AppendHexByte(chunk, r.MacAddress[i]);
+      }
+      chunk += u"\r\n";
       if (chunk.size() >= kChunk) {
         ok = file.Write(chunk);
         chunk.clear();

@@ -4,7 +4,6 @@
 // copies only.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -44,24 +43,36 @@ class CNetworkTable {
   void ExportToFile();
 
  private:
-  static constexpr std::size_t kIdBuckets = 17;
+  // Per-id summary bits, so that walking the table for the display list reads one byte per record.
+  enum : BYTE { kExists = 1, kActive = 2, kSecured = 4, kNotAccessPoint = 8 };
 
   void AnnounceNewNetwork(const NETWORK_INFO& record);
   bool AddRecord(std::unique_ptr<NETWORK_INFO> record, ULONGLONG address);
-  // Walks every record in the table's enumeration order.
+  // Copies what the list and the purge read of a record into the arrays beside the records; called
+  // after every change to a record.
+  void Summarize(const NETWORK_INFO& record);
+  // Visits the id of every record in the table's enumeration order: as a hash table of 17
+  // buckets, bucket (Id / 16) mod 17, buckets in order and each bucket newest (highest id) first.
   template <typename F>
-  void ForEachRecord(F&& visit) const;
+  void ForEachId(F&& visit) const;
 
   mutable CRITICAL_SECTION m_Lock;
   CSettings& m_Settings;
   const CLanguageStrings& m_Languages;
-  // The id map: owns the records. Bucket (Id / 16) mod 17, each in order of creation; enumeration
-  // walks the buckets in order and each bucket newest first.
-  std::array<std::vector<std::unique_ptr<NETWORK_INFO>>, kIdBuckets> m_IdBuckets;
-  std::unordered_map<LONG, NETWORK_INFO*> m_ById;
+  struct AGING {
+    DATE LastSeen = 0;
+    DWORD TwinHash = 0;  // of name, security and mode
+  };
+
+  // The id map, indexed by id (numbers are given in order and never twice): owns the records; a
+  // purged record leaves an empty place. m_Flags and m_Aging run beside it, so that the walks of
+  // the list and the purge read a few bytes per record, not the records.
+  std::vector<std::unique_ptr<NETWORK_INFO>> m_Records;
+  std::vector<BYTE> m_Flags;
+  std::vector<AGING> m_Aging;
   std::unordered_map<ULONGLONG, NETWORK_INFO*> m_ByAddress;  // the six address bytes as one number
-  // The records with Active 1, so that a merge clears only those instead of the whole table.
-  std::vector<NETWORK_INFO*> m_Active;
+  // The ids of the records with Active 1, so that a merge clears only those, not the whole table.
+  std::vector<LONG> m_Active;
   // The display list names records by id, so a position whose record was purged reads as not found.
   std::vector<LONG> m_Display;
   std::vector<LONG> m_Absent;  // scratch for RebuildList

@@ -1,0 +1,147 @@
+// The network table's operations at 100 to 100,000 records. Each reports its time per item (entry
+// merged, record listed, purged or written) so that the growth from size to size reads directly:
+// a flat per-item figure means the step is linear in the table.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/ustring.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/module.h"
+#include "src/netdata/NetworkTable.h"
+#include "src/options/LanguageStrings.h"
+#include "src/options/Settings.h"
+
+namespace {
+
+SCAN_ENTRY Entry(DWORD n, DWORD nameOf) {
+  SCAN_ENTRY e{};
+  const BYTE mac[6] = {0x02, 0x00, static_cast<BYTE>(n >> 24), static_cast<BYTE>(n >> 16), static_cast<BYTE>(n >> 8),
+                       static_cast<BYTE>(n)};
+  std::copy(mac, mac + 6, e.MacAddress);
+  const std::u16string name = Utf8ToUtf16("network-" + std::to_string(nameOf));
+  std::copy(name.begin(), name.end(), e.Ssid);
+  e.Rssi = -40 - static_cast<LONG>(n % 50);
+  e.Channel = 1 + n % 11;
+  e.InfrastructureMode = 1;
+  e.Security = n % 4 == 0 ? 0 : 6;
+  return e;
+}
+
+struct Bench {
+  Bench() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fernwick-bench-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+    DeviceModule::SetProgramDirectory(Utf8ToUtf16(dir));
+    languages.LoadLanguage(0);
+    settings.SetValue(CSettings::SoundOff, 1);
+  }
+  ~Bench() {
+    table.reset();
+    DeviceModule::SetProgramDirectory(u"");
+    std::filesystem::remove_all(dir);
+  }
+  enum Layout {
+    kAllPresent,
+    kRecentTwins,  // first half absent, each with a present twin (same name, security, mode) seen just now
+    kOldNoTwins,   // first half absent for 200 s; the present half has their names but another security
+    kOldTwins,     // first half absent for 200 s, each with a present twin: a purge drops them all
+  };
+  void Fill(DWORD records, Layout layout) {
+    table.emplace(settings, languages);
+    std::vector<SCAN_ENTRY> scan;
+    const DWORD half = layout == kAllPresent ? 0 : records / 2;
+    for (DWORD i = 0; i < half; ++i) scan.push_back(Entry(i, i));
+    if (!scan.empty()) table->MergeScan(scan.data(), static_cast<DWORD>(scan.size()));
+    if (layout == kOldNoTwins || layout == kOldTwins) DeviceClock::Advance(200000);
+    scan.clear();
+    for (DWORD i = half; i < records; ++i) {
+      scan.push_back(Entry(i, half ? i - half : i));
+      if (layout == kOldNoTwins) scan.back().Security = scan.back().Security == 0 ? 1 : 0;
+    }
+    table->MergeScan(scan.data(), static_cast<DWORD>(scan.size()));
+  }
+
+  std::string dir;
+  CSettings settings;
+  CLanguageStrings languages;
+  std::optional<CNetworkTable> table;
+};
+
+void PerItem(benchmark::State& state, std::int64_t itemsPerCall) {
+  state.SetItemsProcessed(state.iterations() * itemsPerCall);
+  state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.iterations() * itemsPerCall),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// One scan tick: 128 known networks merged into a table of the given size.
+void BM_MergeScan(benchmark::State& state) {
+  Bench b;
+  const auto records = static_cast<DWORD>(state.range(0));
+  b.Fill(records, Bench::kAllPresent);
+  // Eight different scans in turn, spread over the table, so no merge finds it as the last one left it.
+  std::vector<std::vector<SCAN_ENTRY>> scans(8);
+  for (DWORD k = 0; k < scans.size(); ++k)
+    for (DWORD i = 0; i < 128; ++i) {
+      const DWORD n = (k * 128 + i) * 7919 % records;
+      scans[k].push_back(Entry(n, n));
+    }
+  std::size_t k = 0;
+  for (auto _ : state) {
+    b.table->MergeScan(scans[k].data(), 128);
+    k = (k + 1) % scans.size();
+  }
+  PerItem(state, 128);
+}
+
+void BM_RebuildList(benchmark::State& state) {
+  Bench b;
+  b.Fill(static_cast<DWORD>(state.range(0)), Bench::kRecentTwins);  // half present, half absent
+  int visible = 0, active = 0;
+  for (auto _ : state) {
+    b.table->RebuildList(visible, active);
+    benchmark::DoNotOptimize(visible);
+  }
+  PerItem(state, state.range(0));
+}
+
+// Every absent record is old enough and is searched for a twin; none has one, so the table stays
+// as it is (the common case: networks merely out of range).
+void BM_PurgeStale(benchmark::State& state) {
+  Bench b;
+  b.Fill(static_cast<DWORD>(state.range(0)), Bench::kOldNoTwins);
+  for (auto _ : state) b.table->PurgeStale();
+  PerItem(state, state.range(0));
+}
+
+// Every absent record has a twin and is dropped; the table is built again, untimed, each time.
+void BM_PurgeStaleDropping(benchmark::State& state) {
+  Bench b;
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.Fill(static_cast<DWORD>(state.range(0)), Bench::kOldTwins);
+    state.ResumeTiming();
+    b.table->PurgeStale();
+  }
+  PerItem(state, state.range(0));
+}
+
+// Each call creates, writes, flushes and renames the file; the one-record run is the fixed part.
+void BM_ExportToFile(benchmark::State& state) {
+  Bench b;
+  b.Fill(static_cast<DWORD>(state.range(0)), Bench::kRecentTwins);
+  for (auto _ : state) b.table->ExportToFile();
+  PerItem(state, state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_MergeScan)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RebuildList)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PurgeStale)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PurgeStaleDropping)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExportToFile)->Arg(1)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
