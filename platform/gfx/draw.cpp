@@ -147,6 +147,9 @@ namespace {
 // Floor of a / b for b > 0.
 long long FloorDiv(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// Ellipses and focus rectangles larger than this are not drawn: far beyond any screen.
+constexpr int kMaxShape = 1 << 15;
+
 bool PenDraws(const DcObject& dc) { return dc.st.pen && dc.st.pen->log.lopnStyle != PS_NULL && dc.surface(); }
 
 void PlotWide(DcObject& dc, int x, int y, std::uint32_t pixel, int width) {
@@ -160,22 +163,39 @@ void PlotWide(DcObject& dc, int x, int y, std::uint32_t pixel, int width) {
 // between two pixels the upper one (x-major) or the left one (y-major) is lit, as the diamond rule
 // of cosmetic lines does it.
 void DrawLine(DcObject& dc, int x0, int y0, int x1, int y1) {
-  if (!PenDraws(dc)) return;
+  if (!PenDraws(dc) || dc.effective.empty()) return;
   std::uint32_t pixel = SurfacePixel(*dc.surface(), dc.st.pen->log.lopnColor);
   int width = dc.st.pen->log.lopnWidth.x;
-  long long dx = x1 - x0, dy = y1 - y0;
+  long long dx = static_cast<long long>(x1) - x0, dy = static_cast<long long>(y1) - y0;
   long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  // Only the steps whose major coordinate can reach the clip are walked.
+  RECT box = BoundingBox(dc.effective);
+  long long pad = std::max(width, 1);
+  auto steps = [&](long long start, int step, long long lo, long long hi, long long n, long long& i0, long long& i1) {
+    lo -= pad;
+    hi += pad;
+    if (step > 0) {
+      i0 = std::max(0LL, lo - start);
+      i1 = std::min(n, hi - start);
+    } else {
+      i0 = std::max(0LL, start - hi + 1);
+      i1 = std::min(n, start - lo + 1);
+    }
+  };
+  long long i0, i1;
   if (adx >= ady) {
     int step = dx < 0 ? -1 : 1;
-    for (long long i = 0; i < adx; ++i) {
+    steps(x0, step, box.left, box.right, adx, i0, i1);
+    for (long long i = i0; i < i1; ++i) {
       long long off = FloorDiv(2 * i * dy + adx - 1, 2 * adx);
-      PlotWide(dc, x0 + static_cast<int>(i) * step, y0 + static_cast<int>(off), pixel, width);
+      PlotWide(dc, static_cast<int>(x0 + i * step), static_cast<int>(y0 + off), pixel, width);
     }
   } else {
     int step = dy < 0 ? -1 : 1;
-    for (long long i = 0; i < ady; ++i) {
+    steps(y0, step, box.top, box.bottom, ady, i0, i1);
+    for (long long i = i0; i < i1; ++i) {
       long long off = FloorDiv(2 * i * dx + ady - 1, 2 * ady);
-      PlotWide(dc, x0 + static_cast<int>(off), y0 + static_cast<int>(i) * step, pixel, width);
+      PlotWide(dc, static_cast<int>(x0 + off), static_cast<int>(y0 + i * step), pixel, width);
     }
   }
 }
@@ -238,15 +258,17 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   }
   FillBrushRop2(*dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, dc->st.brush.get());
   if (r.right - r.left < 1 || r.bottom - r.top < 1) return TRUE;
-  std::uint32_t pixel = SurfacePixel(*dc->surface(), dc->st.pen->log.lopnColor);
-  for (int x = r.left; x < r.right; ++x) {
-    PlotPen(*dc, x, r.top, pixel);
-    if (r.bottom - 1 != r.top) PlotPen(*dc, x, r.bottom - 1, pixel);
-  }
-  for (int y = r.top + 1; y < r.bottom - 1; ++y) {
-    PlotPen(*dc, r.left, y, pixel);
-    if (r.right - 1 != r.left) PlotPen(*dc, r.right - 1, y, pixel);
-  }
+  // The outline as four one-pixel strips; each pixel once, so that R2_XORPEN corners come out right.
+  RECT strips[4] = {{r.left, r.top, r.right, r.top + 1},
+                    {r.left, r.bottom - 1, r.right, r.bottom},
+                    {r.left, r.top + 1, r.left + 1, r.bottom - 1},
+                    {r.right - 1, r.top + 1, r.right, r.bottom - 1}};
+  bool tall = r.bottom - r.top > 1, wide = r.right - r.left > 1;
+  auto pen = std::make_shared<BrushObject>();
+  pen->log.lbStyle = BS_SOLID;
+  pen->log.lbColor = dc->st.pen->log.lopnColor;
+  for (int i = 0; i < 4; ++i)
+    if ((i != 1 || tall) && (i != 3 || wide)) FillBrushRop2(*dc, strips[i], pen.get());
   return TRUE;
 }
 
@@ -256,7 +278,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   if (!dc->surface()) return TRUE;
   RECT r = ToSurface(*dc, Ordered(left, top, right, bottom));
   int w = r.right - r.left - 1, h = r.bottom - r.top - 1;
-  if (w < 0 || h < 0) return TRUE;
+  if (w < 0 || h < 0 || w > kMaxShape || h > kMaxShape) return TRUE;
   double cx = r.left + w / 2.0, cy = r.top + h / 2.0, a = w / 2.0 + 0.5, b = h / 2.0 + 0.5;
   // Each row's span, then the outline is every span pixel that a neighbouring row does not cover.
   std::vector<std::pair<int, int>> spans(static_cast<std::size_t>(h + 1));
@@ -325,6 +347,7 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
   if (!dc || !rect) return FALSE;
   if (!dc->surface()) return TRUE;
   RECT r = ToSurface(*dc, *rect);
+  if (r.right - r.left > kMaxShape || r.bottom - r.top > kMaxShape) return TRUE;
   auto dot = [&](int x, int y) {
     if (((x + y) & 1) == 0 && InClip(*dc, x, y)) dc->surface()->At(x, y) ^= 0xFFFFFF;
   };

@@ -197,7 +197,10 @@ bool ZeroWidth(char32_t c) {
          c == 0xFEFF || (c >= 0xE0000 && c <= 0xE007F) || (c >= 0xE0100 && c <= 0xE01EF);
 }
 
-int Round(double v) { return static_cast<int>(std::lround(v)); }
+int Round(double v) { return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9))); }
+
+// Glyphs bigger than a large screen would only cost memory.
+constexpr int kMaxPixelsPerEm = 1024;
 
 }  // namespace
 
@@ -239,10 +242,10 @@ FontFace::FontFace(const LOGFONTW& log) : log_(log) {
   double cell = winAscent + winDescent;
   LONG h = log.lfHeight;
   double em = h > 0 ? h * units / cell : h < 0 ? -static_cast<double>(h) : 12 * units / cell;
-  int ppem = std::max(1, Round(em));
+  int ppem = std::clamp(Round(em), 1, kMaxPixelsPerEm);
   emY_ = static_cast<long>(ppem) * 64;
   int xppem = ppem;
-  if (log.lfWidth > 0 && avgWidth > 0) xppem = std::max(1, Round(log.lfWidth * units / avgWidth));
+  if (log.lfWidth > 0 && avgWidth > 0) xppem = std::clamp(Round(log.lfWidth * units / avgWidth), 1, kMaxPixelsPerEm);
   emX_ = static_cast<long>(xppem) * 64;
 
   double scale = ppem / units;

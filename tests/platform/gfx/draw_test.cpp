@@ -122,6 +122,17 @@ TEST(Draw, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
   EXPECT_EQ(c.At(6, 4), kBlue);
   EXPECT_EQ(c.At(7, 4), kWhite);
   EXPECT_EQ(c.At(6, 5), kWhite);
+
+  // With an exclusive-or pen every outline pixel is drawn once: corners too.
+  SelectObject(c.dc, red);
+  SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+  SetROP2(c.dc, R2_XORPEN);
+  GetBitmapSurface(c.bitmap)->Fill(kWhite);
+  Rectangle(c.dc, 2, 2, 8, 6);
+  EXPECT_EQ(c.At(2, 2), RGB(0, 255, 255));
+  EXPECT_EQ(c.At(7, 5), RGB(0, 255, 255));
+  EXPECT_EQ(c.CountNot(kWhite), 16);
+  SetROP2(c.dc, R2_COPYPEN);
   SelectObject(c.dc, GetStockObject(BLACK_PEN));
   SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
   DeleteObject(red);
@@ -187,6 +198,10 @@ TEST(Draw, PixelsOutsideTheBitmapAreInvalid) {
   EXPECT_EQ(c.At(0, 1), kBlue);
   EXPECT_EQ(c.At(3, 1), kBlue);
   EXPECT_EQ(c.At(0, 2), kWhite);
+  // A line of a billion pixels costs only the pixels it can reach.
+  MoveToEx(c.dc, -(1 << 30), 2, nullptr);
+  LineTo(c.dc, 1 << 30, 2);
+  EXPECT_EQ(c.At(2, 2), kBlue);
   SelectObject(c.dc, GetStockObject(BLACK_PEN));
   DeleteObject(pen);
 }
