@@ -4,11 +4,14 @@
 
 #include <cmath>
 
+#include "platform/fw/afxwin.h"
 #include "platform/gfx/gdi.h"
 #include "src/graph/OScopeChart.h"
+#include "src/graph/OScopeCtrl.h"
 
 namespace {
 
+// The chart's client size as the scanner page gives it on a portrait screen.
 constexpr int kWidth = 240;
 constexpr int kHeight = 180;
 
@@ -23,6 +26,8 @@ struct MemorySurface {
   }
 };
 
+double Signal(int i) { return -60.0 + 35.0 * std::sin(i * 0.1); }
+
 void BM_BlockCopy(benchmark::State& state) {
   MemorySurface source;
   MemorySurface target;
@@ -34,7 +39,9 @@ void BM_BlockCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockCopy);
 
-void BM_AddValueAndPaint(benchmark::State& state) {
+// The drawing alone: a value into the plot surface, then the paint's three-surface combination
+// copied into a memory target.
+void BM_ChartAddValueAndPaint(benchmark::State& state) {
   COScopeChart chart;
   chart.SetLimits(-100.0, 0.0, 1);
   chart.SetUnitsText(u"dBm");
@@ -42,11 +49,39 @@ void BM_AddValueAndPaint(benchmark::State& state) {
   MemorySurface target;
   int i = 0;
   for (auto _ : state) {
-    chart.AddValue(-60.0 + 35.0 * std::sin(++i * 0.1));
+    chart.AddValue(Signal(++i));
     chart.Paint(target.dc);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_AddValueAndPaint);
+BENCHMARK(BM_ChartAddValueAndPaint);
+
+// The control on the device screen: AddValue, then the WM_PAINT it scheduled.
+void BM_ControlAddValueAndPaint(benchmark::State& state) {
+  WindowSystem::Reset();
+  {
+    COScopeCtrl chart;
+    CWnd parent;
+    WNDCLASS wc;
+    wc.lpfnWndProc = ::DefWindowProc;
+    wc.lpszClassName = u"ScopeBenchParent";
+    RegisterClass(&wc);
+    parent.CreateEx(0, u"ScopeBenchParent", u"", WS_POPUP | WS_VISIBLE, CRect(0, 26, kWidth, 320), nullptr, 0);
+    chart.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &parent, 1025);
+    chart.SetLimits(-100.0, 0.0, 1);
+    chart.SetUnitsText(u"dBm");
+    parent.UpdateWindow();
+    int i = 0;
+    for (auto _ : state) {
+      chart.AddValue(Signal(++i));
+      chart.UpdateWindow();
+      benchmark::ClobberMemory();
+    }
+    chart.DestroyWindow();
+    parent.DestroyWindow();
+  }
+  WindowSystem::Reset();
+}
+BENCHMARK(BM_ControlAddValueAndPaint);
 
 }  // namespace

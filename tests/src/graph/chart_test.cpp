@@ -172,22 +172,6 @@ TEST_F(SignalChart, FirstValueDrawsNoBarAndSecondDrawsTwoColumns) {
   EXPECT_EQ(Plot(Right() - 3, YOf(-75.0) - 1), kWhite);
 }
 
-TEST_F(SignalChart, ClearKeepsTheSmoothedValue) {
-  chart.AddValue(-80.0);  // -40
-  chart.AddValue(-40.0);  // -40, drawn
-  ASSERT_NE(Plot(Right() - 3, Bottom()), kWhite);
-
-  chart.RebuildSurfaces(nullptr, kClient);  // what ClearHistory does
-  EXPECT_TRUE(ColumnWhite(Right() - 3));
-  EXPECT_DOUBLE_EQ(chart.AddValue(-80.0), -40.0);
-  EXPECT_DOUBLE_EQ(chart.CurrentValue(), -60.0);
-  EXPECT_TRUE(ColumnWhite(Right() - 3));  // primes only
-
-  chart.AddValue(-100.0);
-  EXPECT_DOUBLE_EQ(chart.CurrentValue(), -80.0);
-  EXPECT_EQ(Plot(Right() - 3, YOf(-80.0)), chart.BarColor(-80.0));
-}
-
 TEST_F(SignalChart, ValueAtUpperLimitLosesOnlyTheTopRow) {
   chart.AddValue(0.0);  // 0: primes
   chart.AddValue(0.0);

@@ -116,6 +116,33 @@ TEST_F(ScopeWindow, PaintShowsBackgroundFrameAndBars) {
   EXPECT_EQ(update, (RECT{0, 0, 200, 180}));
 }
 
+TEST_F(ScopeWindow, ClearHistoryBlanksThePlotButKeepsTheSmoothedValue) {
+  CreateChart();
+  const COScopeChart& c = chart.Chart();
+  const int bar = c.PlotRect().right - 3;
+  auto columnWhite = [&](int x) {
+    for (int y = 0; y < 180; ++y)
+      if (GetPixel(c.PlotDC(), x, y) != RGB(255, 255, 255)) return false;
+    return true;
+  };
+  chart.AddValue(-80.0);  // -40
+  chart.AddValue(-40.0);  // -40, drawn
+  ASSERT_FALSE(columnWhite(bar));
+
+  chart.ClearHistory();
+  EXPECT_TRUE(columnWhite(bar));
+  EXPECT_TRUE(columnWhite(bar - 2));
+  EXPECT_DOUBLE_EQ(chart.AddValue(-80.0), -40.0);
+  EXPECT_DOUBLE_EQ(c.CurrentValue(), -60.0);
+  EXPECT_TRUE(columnWhite(bar));  // the first value after a clear only primes
+
+  EXPECT_DOUBLE_EQ(chart.AddValue(-100.0), -60.0);
+  EXPECT_DOUBLE_EQ(c.CurrentValue(), -80.0);
+  const int y = c.PlotRect().bottom - static_cast<int>(20.0 * c.VerticalFactor());
+  EXPECT_EQ(GetPixel(c.PlotDC(), bar, y), c.BarColor(-80.0));
+  EXPECT_EQ(GetPixel(c.PlotDC(), bar, y - 1), RGB(255, 255, 255));
+}
+
 TEST_F(ScopeWindow, ErasingDrawsNothing) {
   CreateChart();
   chart.UpdateWindow();
