@@ -376,7 +376,7 @@ int GetDeviceCaps(HDC hdc, int index) {
   switch (index) {
     case HORZRES: return s ? s->Width() : 0;
     case VERTRES: return s ? s->Height() : 0;
-    case BITSPIXEL: return s && s->IsMonochrome() ? 1 : 32;
+    case BITSPIXEL: return 32;  // the device's, whatever bitmap a memory DC holds
     case PLANES: return 1;
     case NUMCOLORS: return -1;
     case LOGPIXELSX:

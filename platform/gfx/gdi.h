@@ -438,7 +438,7 @@ POINT GetDCOrg(HDC hdc);
 // format of its selected bitmap (so monochrome on a fresh one). Zero sizes give a 1 x 1 monochrome.
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 // Planes 1 and 1 bit: monochrome from rows of bytes, each row padded to 16 bits, most significant bit
-// leftmost, 1 = white. 32 bits: rows of 0x00RRGGBB. Bits may be null (black; white-zero for mono).
+// leftmost, 1 = white. 32 bits: rows of 0x00RRGGBB. Bits may be null: all zero, black.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 // 32-bit BI_RGB sections only; bits point at rows (bottom-up unless biHeight is negative).
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,

@@ -228,4 +228,8 @@ TEST(Screenshots, TextSheet) {
   SelectObject(dc, old);
   DeleteObject(bf);
   EXPECT_TRUE(WritePng(c.bitmap, std::string(GFX_OUTPUT_DIR) + "/gfx_text.png"));
+  // The smallest size four times enlarged, to judge hinting and anti-aliasing.
+  Canvas zoom(480, 240);
+  StretchBlt(zoom.dc, 0, 0, 480, 240, dc, 0, 0, 120, 60, SRCCOPY);
+  EXPECT_TRUE(WritePng(zoom.bitmap, std::string(GFX_OUTPUT_DIR) + "/gfx_text_zoom.png"));
 }
