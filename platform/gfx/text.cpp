@@ -249,9 +249,15 @@ FontFace::FontFace(const LOGFONTW& log) : log_(log) {
   emX_ = static_cast<long>(xppem) * 64;
 
   double scale = ppem / units;
-  metrics_.tmAscent = Round(winAscent * scale);
-  metrics_.tmDescent = Round(winDescent * scale);
-  metrics_.tmHeight = metrics_.tmAscent + metrics_.tmDescent;
+  if (h > 0) {  // the cell is exactly the height asked for; glyphs keep a whole pixel size
+    metrics_.tmHeight = std::min<LONG>(h, 4 * kMaxPixelsPerEm);
+    metrics_.tmAscent = Round(metrics_.tmHeight * winAscent / cell);
+    metrics_.tmDescent = metrics_.tmHeight - metrics_.tmAscent;
+  } else {
+    metrics_.tmAscent = Round(winAscent * scale);
+    metrics_.tmDescent = Round(winDescent * scale);
+    metrics_.tmHeight = metrics_.tmAscent + metrics_.tmDescent;
+  }
   metrics_.tmInternalLeading = std::max(0, metrics_.tmHeight - ppem);
   metrics_.tmExternalLeading = std::max(0, Round((lineGap - (cell - hheaHeight)) * scale));
   metrics_.tmWeight = weight;

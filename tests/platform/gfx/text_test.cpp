@@ -60,6 +60,15 @@ TEST(Text, TahomaIsTheFreeTahomaAndHeightsFollowTheSignRule) {
   EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
   EXPECT_GT(tm.tmAveCharWidth, 0);
 
+  for (LONG height : {10, 11, 13, 16, 17, 20, 24, 100}) {
+    for (LONG weight : {FW_NORMAL, FW_BOLD}) {
+      TextCanvas sized(10, 10, MakeFont(u"Tahoma", height, weight));
+      GetTextMetrics(sized.dc, &tm);
+      EXPECT_EQ(tm.tmHeight, height) << weight;
+      EXPECT_EQ(sized.Extent(u"Ag").cy, height);
+    }
+  }
+
   TextCanvas neg(10, 10, MakeFont(u"Tahoma", -12));
   GetTextMetrics(neg.dc, &tm);
   EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 12);  // a negative one is the character height
