@@ -1,0 +1,144 @@
+// Internal state of the window system, shared by its source files; not for use outside platform/ui.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/window.h"
+
+namespace ui {
+
+struct WindowClass {
+  std::u16string name;
+  ATOM atom = 0;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  HINSTANCE instance = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  int wndExtra = 0;
+};
+
+struct DialogData;
+
+struct Window {
+  HWND handle = nullptr;
+  std::shared_ptr<const WindowClass> cls;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  UINT_PTR id = 0;
+  HINSTANCE instance = nullptr;
+  Window* parent = nullptr;  // tree parent; the desktop for top-level windows
+  Window* owner = nullptr;   // top-level windows only
+  std::vector<Window*> children;  // z-order, topmost first
+  RECT rect;  // window rectangle in the parent's client coordinates
+  std::u16string text;
+  LONG_PTR userData = 0;
+  std::vector<LONG_PTR> extra;
+  std::shared_ptr<DialogData> dialog;
+  RECT invalid;  // client coordinates; valid only when hasInvalid
+  bool hasInvalid = false;
+  bool erase = false;
+  bool frameDirty = false;
+  bool destroying = false;
+  SIZE reportedClient{-1, -1};  // the client size WM_SIZE last announced
+};
+
+struct Timer {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT period = 0;
+  ULONGLONG due = 0;
+  TIMERPROC proc = nullptr;
+  ULONGLONG order = 0;
+};
+
+struct RawInput {
+  enum Kind { Down, Move, Up } kind = Down;
+  POINT pt;  // screen
+  ULONGLONG time = 0;
+};
+
+struct State {
+  std::unordered_map<HWND, std::unique_ptr<Window>> windows;
+  std::uintptr_t nextHandle = 0x10000;
+  std::vector<std::shared_ptr<WindowClass>> classes;
+  ATOM nextAtom = 0xC000;
+  Window* desktop = nullptr;
+  Window* capture = nullptr;
+  Window* focus = nullptr;
+  Window* active = nullptr;
+  std::deque<MSG> posted;
+  bool quit = false;
+  int quitCode = 0;
+  std::vector<Timer> timers;
+  ULONGLONG timerOrder = 0;
+  UINT_PTR nextThreadTimerId = 0x7F00;
+  std::deque<RawInput> input;
+  bool stylusDown = false;
+  Window* releaseAfterUp = nullptr;  // the capture to drop once the button-up has been handled
+  struct {
+    HWND target = nullptr;
+    ULONGLONG time = 0;
+    POINT pt;
+    bool valid = false;
+  } lastDown;
+  MSG lastMsg;
+  std::function<void()> inputWaiter;
+  std::function<void(HWND)> creationHook;
+  std::vector<std::function<void(HWND)>> destroyListeners;
+  std::vector<HDC> windowDcs;
+};
+
+State& S();
+Window* Get(HWND hwnd);
+// Sets ERROR_INVALID_WINDOW_HANDLE when the handle is dead.
+Window* GetOrFail(HWND hwnd);
+bool IsTopLevel(const Window* w);
+Window* TopLevelOf(Window* w);
+bool IsVisibleChain(const Window* w);  // the window and all its ancestors are visible
+
+// Frame width on each side (the client area's inset in the window rectangle).
+int FrameInset(const Window* w);
+POINT WindowOriginScreen(const Window* w);
+POINT ClientOriginScreen(const Window* w);
+RECT WindowRectScreen(const Window* w);
+RECT ClientRectScreen(const Window* w);
+RECT ClientRect(const Window* w);
+
+// The screen rectangles a window may draw into (client area or whole window), clipped by its
+// ancestors, the windows above it and, with WS_CLIPCHILDREN, its children.
+std::vector<RECT> VisibleRects(const Window* w, bool client);
+void SubtractRect(std::vector<RECT>& rects, const RECT& cut);
+void IntersectRects(std::vector<RECT>& rects, const RECT& with);
+
+// Invalidates client rectangle r of w (null: all), and the children under it unless w clips them.
+void InvalidateInternal(Window* w, const RECT* r, bool erase);
+// Invalidates whatever of `root` and its descendants lies under a screen rectangle (after a window
+// moved away, was hidden or destroyed).
+void ExposeScreenRect(Window* root, const RECT& screen);
+void ClearInvalid(Window* w);
+
+// The shell learns of activation and caption changes so that the task bar follows.
+void NotifyShell();
+void SetShellNotifier(std::function<void()> notifier);
+
+// Creation with a dialog's data in place before the first message.
+HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                          int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param,
+                          std::shared_ptr<DialogData> dialog);
+
+// Built-in classes are registered by these at every reset.
+void RegisterDesktopClass();
+void RegisterDialogClass();
+void RegisterMessageBoxClass();
+void RegisterShellClasses();
+void ResetTimersAndQueue();
+void ResetShell();
+
+}  // namespace ui
