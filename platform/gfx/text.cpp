@@ -335,10 +335,13 @@ Glyph FontFace::Box() const {
   return g;
 }
 
+void FontFace::Trim() {
+  if (glyphs_.size() > 8192) glyphs_.clear();  // a bound for endless streams of distinct names
+}
+
 const Glyph& FontFace::Get(char32_t cp) {
   auto it = glyphs_.find(cp);
   if (it != glyphs_.end()) return it->second;
-  if (glyphs_.size() > 8192) glyphs_.clear();  // a bound for endless streams of distinct names
   Glyph g;
   bool done = false;
   for (const Member& m : faces_) {
@@ -438,6 +441,7 @@ void DrawRun(DcObject& dc, int x, int y, UINT options, const RECT* rect, std::u1
   Surface* s = dc.surface();
   if (!s) return;
   FontFace& font = DcFont(dc);
+  font.Trim();  // before the run takes pointers to cached glyphs
   const TEXTMETRICW& tm = font.Metrics();
 
   struct Placed {

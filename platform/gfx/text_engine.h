@@ -31,8 +31,10 @@ class FontFace {
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;
 
-  // The glyph of one code point, rasterised once.
+  // The glyph of one code point, rasterised once. The reference stays valid until Trim.
   const Glyph& Get(char32_t cp);
+  // Empties a cache grown past its bound.
+  void Trim();
   const TEXTMETRICW& Metrics() const { return metrics_; }
   const LOGFONTW& Log() const { return log_; }
   std::u16string FaceName() const;
