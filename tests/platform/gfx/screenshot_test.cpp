@@ -176,6 +176,10 @@ TEST(Screenshots, PrimitivesSheet) {
   DeleteObject(pattern);
   DeleteObject(patternBits);
   EXPECT_TRUE(WritePng(c.bitmap, std::string(GFX_OUTPUT_DIR) + "/gfx_sheet.png"));
+  // The frame controls and glyphs three times enlarged.
+  Canvas zoom(540, 108);
+  StretchBlt(zoom.dc, 0, 0, 540, 108, dc, 60, 130, 180, 36, SRCCOPY);
+  EXPECT_TRUE(WritePng(zoom.bitmap, std::string(GFX_OUTPUT_DIR) + "/gfx_sheet_zoom.png"));
 }
 
 TEST(Screenshots, TextSheet) {
