@@ -88,9 +88,14 @@ void BM_TextOut(benchmark::State& state) {
   SetBkMode(screen.dc, TRANSPARENT);
   const std::u16string line = u"00:1A:2B:3C:4D:5E  HomeNet-5G  -67  11";
   TextOut(screen.dc, 2, 2, line.data(), static_cast<int>(line.size()));
-  for (auto _ : state) TextOut(screen.dc, 2, 2, line.data(), static_cast<int>(line.size()));
-  state.counters["ns_per_glyph"] = benchmark::Counter(static_cast<double>(line.size()) * 1e-9,
-                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  Clock::duration spent{};
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    TextOut(screen.dc, 2, 2, line.data(), static_cast<int>(line.size()));
+    spent += Clock::now() - t0;
+  }
+  state.counters["ns_per_glyph"] =
+      Seconds(spent) * 1e9 / (static_cast<double>(state.iterations()) * static_cast<double>(line.size()));
   SelectObject(screen.dc, old);
   DeleteObject(font);
 }
