@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/png.h"
@@ -212,48 +214,69 @@ TEST_F(SignalChart, BackgroundHasFrameDotsAndBlackInside) {
   EXPECT_EQ(Background(p.left + 4 * 46, middle), kCyan);
 }
 
-// The labels against the same texts drawn where they belong; the units text by where its ink lies.
-TEST_F(SignalChart, MarginHoldsTheLimitLabelsAndUpwardUnits) {
-  const RECT& p = chart.PlotRect();
-  MemorySurface expected(240, 180);
-  RECT all{0, 0, 240, 180};
-  FillRect(expected.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  const LOGFONTW axisLog = ChartFont(0);
-  HFONT axis = CreateFontIndirect(&axisLog);
-  HGDIOBJ oldFont = SelectObject(expected.dc, axis);
-  SetTextColor(expected.dc, kCyan);
-  SetBkColor(expected.dc, kBlack);
-  SIZE upper, lower;
-  GetTextExtentPoint32(expected.dc, u"0", 1, &upper);
-  GetTextExtentPoint32(expected.dc, u"-100", 4, &lower);
-  const RECT upperBox{p.left - upper.cx - 4, p.top, p.left - 4, p.top + upper.cy};
-  const RECT lowerBox{p.left - lower.cx - 4, p.bottom - lower.cy, p.left - 4, p.bottom};
-  TextOut(expected.dc, upperBox.left, upperBox.top, u"0", 1);
-  TextOut(expected.dc, lowerBox.left, lowerBox.top, u"-100", 4);
-  SelectObject(expected.dc, oldFont);
-  DeleteObject(axis);
-
-  auto inside = [](const RECT& r, int x, int y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+// Each label against the same text drawn by hand where it belongs.
+TEST(ChartLabels, ShowTheLimitsTruncatedToWholeNumbers) {
+  struct Case {
+    double lower, upper;
+    int decimals;
+    std::u16string lowerText, upperText;
+  } cases[] = {
+      {-100.0, 0.0, 1, u"-100", u"0"},
+      {-10.0, 10.0, 3, u"-10", u"10"},
+      {-10.7, 20.9, 2, u"-10", u"20"},
   };
-  int labelInk = 0;
-  RECT units{240, 180, -1, -1};  // bounding box of the rest of the margin's ink
-  for (int y = 0; y < 180; ++y) {
-    for (int x = 0; x < p.left; ++x) {
-      const COLORREF pixel = Background(x, y);
-      if (inside(upperBox, x, y) || inside(lowerBox, x, y)) {
-        ASSERT_EQ(pixel, GetPixel(expected.dc, x, y)) << x << "," << y;
-        labelInk += pixel != kBlack;
-      } else if (pixel != kBlack) {
-        units = {std::min(units.left, LONG{x}), std::min(units.top, LONG{y}),
-                 std::max(units.right, LONG{x + 1}), std::max(units.bottom, LONG{y + 1})};
+  for (const Case& c : cases) {
+    COScopeChart chart;
+    chart.SetLimits(c.lower, c.upper, c.decimals);
+    chart.RebuildSurfaces(nullptr, kClient);
+    const RECT& p = chart.PlotRect();
+
+    MemorySurface expected(240, 180);
+    PatBlt(expected.dc, 0, 0, 240, 180, BLACKNESS);
+    const LOGFONTW axisLog = ChartFont(0);
+    HFONT axis = CreateFontIndirect(&axisLog);
+    HGDIOBJ oldFont = SelectObject(expected.dc, axis);
+    SetTextColor(expected.dc, kCyan);
+    SetBkColor(expected.dc, kBlack);
+    std::vector<RECT> boxes;
+    for (const auto& [text, top] : {std::pair{c.upperText, true}, std::pair{c.lowerText, false}}) {
+      SIZE size;
+      const int length = static_cast<int>(text.size());
+      GetTextExtentPoint32(expected.dc, text.c_str(), length, &size);
+      const int y = top ? p.top : p.bottom - size.cy;
+      TextOut(expected.dc, p.left - size.cx - 4, y, text.c_str(), length);
+      boxes.push_back({p.left - size.cx - 4, y, p.left - 4, y + size.cy});
+    }
+    SelectObject(expected.dc, oldFont);
+    DeleteObject(axis);
+
+    for (const RECT& box : boxes) {
+      int ink = 0;
+      for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+          const COLORREF pixel = GetPixel(chart.BackgroundDC(), x, y);
+          ASSERT_EQ(pixel, GetPixel(expected.dc, x, y)) << c.lower << "..." << c.upper << " at " << x << "," << y;
+          ink += pixel != kBlack;
+        }
       }
+      EXPECT_GT(ink, 8);  // really drawn
     }
   }
-  EXPECT_GT(labelInk, 20);
+}
 
-  // "dBm" stands in the 14-pixel column from x = 21, centred on the plot's middle row, taller
-  // than wide; its top faces left, and "m" (no ascender) is the top letter: it reads upward.
+// "dBm" by where its ink lies: everything in the margin but the two labels.
+TEST_F(SignalChart, UnitsTextReadsUpwardInTheMargin) {
+  const RECT& p = chart.PlotRect();
+  RECT units{240, 180, -1, -1};
+  for (int y = p.top + 16; y < p.bottom - 16; ++y) {  // clear of the labels' rows
+    for (int x = 0; x < p.left; ++x) {
+      if (Background(x, y) == kBlack) continue;
+      units = {std::min(units.left, LONG{x}), std::min(units.top, LONG{y}),
+               std::max(units.right, LONG{x + 1}), std::max(units.bottom, LONG{y + 1})};
+    }
+  }
+  // It stands in the 14-pixel column from x = 21, centred on the plot's middle row, taller than
+  // wide; its top faces left, and "m" (no ascender) is the top letter: it reads upward.
   const int middle = (p.bottom + p.top) / 2;
   EXPECT_GE(units.left, 21);
   EXPECT_LE(units.right, 21 + 14);
