@@ -304,3 +304,28 @@ TEST(Text, EveryLanguageStringDrawsWithoutMissingGlyphs) {
   SetModuleResources(nullptr);
   EXPECT_GT(strings, 14 * 40);
 }
+
+TEST(Text, LongLinesEndInAnEllipsisAndFitCountsWhatFits) {
+  TextCanvas c(100, 20, MakeFont(u"Tahoma", 12));
+  const std::u16string name = u"A very long network name indeed";
+  RECT r{0, 0, 60, 20};
+  DrawText(c.dc, name.data(), -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT);
+  EXPECT_GT(r.right, 30);
+  EXPECT_LE(r.right, 60);
+  RECT full{0, 0, 60, 20};
+  DrawText(c.dc, name.data(), -1, &full, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP);
+  RECT ink{};
+  c.CountNot(kWhite, &ink);
+  EXPECT_LE(ink.right, 61);
+
+  int fit = 0;
+  std::vector<int> dx(name.size());
+  SIZE size{};
+  ASSERT_TRUE(GetTextExtentExPoint(c.dc, name.data(), static_cast<int>(name.size()), 60, &fit, dx.data(), &size));
+  ASSERT_GT(fit, 0);
+  ASSERT_LT(fit, static_cast<int>(name.size()));
+  EXPECT_LE(dx[static_cast<std::size_t>(fit) - 1], 60);
+  EXPECT_GT(dx[static_cast<std::size_t>(fit)], 60);
+  EXPECT_EQ(size.cx, c.Extent(name).cx);
+  EXPECT_EQ(dx.back(), size.cx);
+}
