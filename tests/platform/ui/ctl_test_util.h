@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/geometry.h"
 #include "platform/gfx/png.h"
 #include "platform/ui/ctl_commctrl.h"
 #include "platform/ui/ctl_menu.h"
@@ -60,18 +61,19 @@ class CtlTest : public UiTest {
   }
 
   // A step that lets `ms` of virtual time pass inside a loop, timer deadline by timer deadline.
-  void Wait(ULONGLONG ms) {
-    auto end = std::make_shared<ULONGLONG>(0);
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [this, end, ms, step] {
+  void Wait(ULONGLONG ms) { steps.push_back(WaitStep{this, ms, std::make_shared<ULONGLONG>(0)}); }
+  struct WaitStep {
+    CtlTest* test;
+    ULONGLONG ms;
+    std::shared_ptr<ULONGLONG> end;
+    void operator()() const {
       if (*end == 0) *end = DeviceClock::Now() + ms;
       const ULONGLONG next = WindowSystem::NextTimerDue();
       const ULONGLONG to = (next != 0 && next < *end) ? next : *end;
       if (to > DeviceClock::Now()) DeviceClock::Advance(static_cast<DWORD>(to - DeviceClock::Now()));
-      if (DeviceClock::Now() < *end) steps.push_front(*step);
-    };
-    steps.push_back([step] { (*step)(); });
-  }
+      if (DeviceClock::Now() < *end) test->steps.push_front(*this);
+    }
+  };
 
   // Every WM_COMMAND notification code the parent got from control `id`.
   std::vector<WORD> Commands(int id) const {
@@ -81,10 +83,10 @@ class CtlTest : public UiTest {
     return out;
   }
 
-  void Screenshot(const std::string& name) const {
+  // Written into the test's working directory, which ctest makes the test folder of the build tree.
+  static void Screenshot(const std::string& name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string file = std::string(UI_OUTPUT_DIR) + "/" + name + "_" + (info ? info->name() : "unknown") + ".png";
-    WritePng(*DeviceScreen::GetSurface(), file);
+    WritePng(*DeviceScreen::GetSurface(), name + "_" + (info ? info->name() : "unknown") + ".png");
   }
 
   // Pixels of the screen in [l, r) x [t, b) that satisfy `pred`.
