@@ -252,7 +252,7 @@ TEST(ScenarioBeacon, HiddenNamesAndDriverForms) {
 }
 
 TEST(ScenarioRadioSource, AssociationFollowsTheStepsWhileInRange) {
-  Scenario s = Parse(R"({"scanMs": 700, "adapters": [{"name": "WLAN1", "wireless": true, "associated":
+  Scenario s = Parse(R"({"scanMs": 700, /* comments are allowed */ "adapters": [{"name": "WLAN1", "wireless": true, "associated":
       [[0, "00:00:00:00:00:01"], [5000, "00:00:00:00:00:02"], [9000, null]]}], "networks": [
     {"bssid": "00:00:00:00:00:01", "ssid": "Home", "band": "2.4", "channel": 1, "security": "wpa2",
      "signal": [[0, -50], [2000, -50], [2001, -120]]},
