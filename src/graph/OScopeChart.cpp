@@ -41,33 +41,6 @@ LOGFONTW AxisFont(LONG escapement) {
   return font;
 }
 
-// Workaround for fw_gfx: it realises fonts by a key that leaves out the escapement, so once the
-// axis font has drawn, the units font (the same but for its 900 escapement) draws level. This draws
-// the text level with `levelFont` in a scratch surface and turns it a quarter upward onto `dc`,
-// with (x, y) as a 900 escapement takes it: the text's top-left corner, the text running up.
-// Drop it for a plain TextOut with the units font once the platform keys fonts by escapement.
-void TextOutUpward(HDC dc, int x, int y, const std::u16string& text, HFONT levelFont) {
-  const int length = static_cast<int>(text.size());
-  HDC scratch = CreateCompatibleDC(dc);
-  HGDIOBJ oldFont = SelectObject(scratch, levelFont);
-  SIZE size;
-  GetTextExtentPoint32(scratch, text.c_str(), length, &size);
-  if (size.cx > 0 && size.cy > 0) {
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, size.cx, size.cy);
-    HGDIOBJ oldBitmap = SelectObject(scratch, bitmap);
-    SetTextColor(scratch, GetTextColor(dc));
-    SetBkColor(scratch, GetBkColor(dc));
-    SetBkMode(scratch, OPAQUE);
-    TextOut(scratch, 0, 0, text.c_str(), length);
-    for (int v = 0; v < size.cy; ++v)
-      for (int u = 0; u < size.cx; ++u) SetPixel(dc, x + v, y - u - 1, GetPixel(scratch, u, v));
-    SelectObject(scratch, oldBitmap);
-    DeleteObject(bitmap);
-  }
-  SelectObject(scratch, oldFont);
-  DeleteDC(scratch);
-}
-
 void FillWhite(HDC dc, int left, int top, int right, int bottom) {
   RECT rect{left, top, right, bottom};
   FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -184,8 +157,8 @@ void COScopeChart::RebuildSurfaces(HDC like, const RECT& client) {
   SelectObject(m_DcGrid, unitsFont);
   const int unitsLength = static_cast<int>(m_UnitsText.size());
   GetTextExtentPoint32(m_DcGrid, m_UnitsText.c_str(), unitsLength, &size);
-  TextOutUpward(m_DcGrid, (m_RectClient.left + m_RectPlot.left) / 2,
-                (m_RectPlot.bottom + m_RectPlot.top) / 2 + size.cx / 2, m_UnitsText, axisFont);
+  TextOut(m_DcGrid, (m_RectClient.left + m_RectPlot.left) / 2, (m_RectPlot.bottom + m_RectPlot.top) / 2 + size.cx / 2,
+          m_UnitsText.c_str(), unitsLength);
   SelectObject(m_DcGrid, oldFont);
 
   if (m_DcPlot == nullptr) CreateSurface(like, m_DcPlot, m_BitmapPlot, m_BitmapOldPlot);
