@@ -49,12 +49,13 @@ void Measure(ComboState* st) {
   if (!st->itemHeightSet) st->itemHeight = h + 2;
 }
 
-// Keeps the window at the field's height; any other height asked for is the dropped height.
-void FitField(HWND hwnd, ComboState* st) {
+// Keeps the window at the field's height; any other height asked for is the dropped height, unless
+// the window only still has the height of the field before a font change.
+void FitField(HWND hwnd, ComboState* st, int oldFieldHeight = -1) {
   RECT r;
   GetWindowRect(hwnd, &r);
   if (RectHeight(r) == st->fieldHeight || st->resizing) return;
-  st->droppedHeight = RectHeight(r);
+  if (RectHeight(r) != oldFieldHeight) st->droppedHeight = RectHeight(r);
   st->resizing = true;
   SetWindowPos(hwnd, nullptr, 0, 0, RectWidth(r), st->fieldHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   st->resizing = false;
@@ -323,12 +324,14 @@ LRESULT CALLBACK_ComboBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         st->drop = nullptr;
       }
       return 0;
-    case WM_SETFONT:
+    case WM_SETFONT: {
+      const int oldField = st->fieldHeight;
       st->font = reinterpret_cast<HFONT>(wParam);
       Measure(st);
-      FitField(hwnd, st);
+      FitField(hwnd, st, oldField);
       if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
+    }
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(st->font);
     case WM_SETTEXT:
@@ -395,8 +398,9 @@ LRESULT CALLBACK_ComboBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       const int h = static_cast<int>(lParam);
       if (h <= 0 || h > 255) return CB_ERR;
       if (index == -1) {
+        const int oldField = st->fieldHeight;
         st->fieldHeight = h;
-        FitField(hwnd, st);
+        FitField(hwnd, st, oldField);
       } else {
         st->itemHeight = h;
         st->itemHeightSet = true;

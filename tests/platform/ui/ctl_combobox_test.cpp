@@ -64,6 +64,16 @@ TEST_F(ComboTest, IsAsHighAsItsFieldAndRemembersTheDroppedHeight) {
   RECT dropped;
   SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
   EXPECT_EQ(RectHeight(dropped), 80);
+  // A bigger font makes a higher field and keeps the dropped height.
+  HFONT big = MakeFont(20);
+  SendMessage(combo, WM_SETFONT, reinterpret_cast<WPARAM>(big), FALSE);
+  GetWindowRect(combo, &r);
+  EXPECT_EQ(RectHeight(r), SendMessage(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  EXPECT_GT(RectHeight(r), field);
+  SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_EQ(RectHeight(dropped), 80);
+  SendMessage(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  DeleteObject(big);
   // The options page sets six items' height, keeping place and width.
   MoveWindow(combo, 58, 7, 100, 6 * item, TRUE);
   GetWindowRect(combo, &r);
