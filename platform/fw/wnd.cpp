@@ -8,14 +8,15 @@ IMPLEMENT_DYNAMIC(CWnd, CObject)
 
 namespace afx {
 
+// Never destroyed: framework objects may be global and outlive every function-local static.
 TempObjects& Temps() {
-  static TempObjects temps;
-  return temps;
+  static auto* temps = new TempObjects;
+  return *temps;
 }
 
 std::unordered_map<HWND, CWnd*>& Permanent() {
-  static std::unordered_map<HWND, CWnd*> map;
-  return map;
+  static auto* map = new std::unordered_map<HWND, CWnd*>;
+  return *map;
 }
 
 namespace {
@@ -25,8 +26,8 @@ struct LastMessage {
   LPARAM lParam;
 };
 std::vector<LastMessage>& MessageStack() {
-  static std::vector<LastMessage> stack;
-  return stack;
+  static auto* stack = new std::vector<LastMessage>;
+  return *stack;
 }
 
 void EraseTempWindow(HWND h) {

@@ -11,7 +11,12 @@ namespace {
 
 HINSTANCE__ g_programModule{};
 std::mutex g_mutex;
-std::u16string g_programDir;
+// Never destroyed: the program's global objects ask for the module's name in their destructors
+// (the export file at exit), after this file's globals would otherwise be gone.
+std::u16string& ProgramDir() {
+  static auto* dir = new std::u16string;
+  return *dir;
+}
 
 std::u16string ExecutablePath() {
   char buf[4096];
@@ -28,14 +33,14 @@ namespace DeviceModule {
 
 void SetProgramDirectory(const std::u16string& dir) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_programDir = dir;
-  while (g_programDir.size() > 1 && g_programDir.back() == u'/') g_programDir.pop_back();
+  ProgramDir() = dir;
+  while (ProgramDir().size() > 1 && ProgramDir().back() == u'/') ProgramDir().pop_back();
 }
 
 std::u16string FileName() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_programDir.empty()) return ExecutablePath();
-  return g_programDir + u"/fernwick";
+  if (ProgramDir().empty()) return ExecutablePath();
+  return ProgramDir() + u"/fernwick";
 }
 
 }  // namespace DeviceModule

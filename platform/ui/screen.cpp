@@ -11,8 +11,8 @@ struct ScreenState {
   std::shared_ptr<Surface> surface;
 };
 ScreenState& Screen() {
-  static ScreenState s;
-  return s;
+  static auto* s = new ScreenState;
+  return *s;
 }
 }  // namespace
 

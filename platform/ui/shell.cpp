@@ -21,7 +21,8 @@ HWND ActiveApp() {
 
 RECT OkRectClient() {
   HWND a = ActiveApp();
-  if (!a || !(static_cast<DWORD>(GetWindowLong(a, GWL_EXSTYLE)) & WS_EX_CAPTIONOKBTN)) return {};
+  // A window disabled under a modal box gets no OK button: its command would end it under the box.
+  if (!a || !IsWindowEnabled(a) || !(static_cast<DWORD>(GetWindowLong(a, GWL_EXSTYLE)) & WS_EX_CAPTIONOKBTN)) return {};
   const int h = DeviceScreen::TaskBarHeight();
   const int w = DeviceScreen::Width();
   const int pad = h / 8;

@@ -14,8 +14,9 @@
 namespace ui {
 
 State& S() {
-  static State state;
-  return state;
+  // Never destroyed, so that windows owned by global objects can still go at exit.
+  static auto* state = new State;
+  return *state;
 }
 
 Window* Get(HWND hwnd) {
@@ -439,7 +440,7 @@ void ActivateNext(Window* gone) {
   if (gone->owner && IsVisibleChain(gone->owner) && Get(gone->owner->handle)) next = gone->owner;
   if (!next)
     for (Window* t : s.desktop->children)
-      if ((t->style & WS_VISIBLE) && !(t->exStyle & (WS_EX_NOACTIVATE | WS_EX_TOPMOST))) {
+      if ((t->style & WS_VISIBLE) && !(t->exStyle & WS_EX_NOACTIVATE)) {
         next = t;
         break;
       }
@@ -691,7 +692,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
   const bool show = command != SW_HIDE && command != SW_MINIMIZE;
   if (show == wasVisible) {
     if (show && IsTopLevel(w) && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
-        !(w->exStyle & (WS_EX_NOACTIVATE | WS_EX_TOPMOST)) && S().active != w)
+        !(w->exStyle & WS_EX_NOACTIVATE) && S().active != w)
       SetActiveWindow(hwnd);
     return wasVisible ? TRUE : FALSE;
   }
@@ -703,7 +704,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     w->frameDirty = true;
     InvalidateInternal(w, nullptr, true);
     if (IsTopLevel(w) && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
-        !(w->exStyle & (WS_EX_NOACTIVATE | WS_EX_TOPMOST)))
+        !(w->exStyle & WS_EX_NOACTIVATE))
       SetActiveWindow(hwnd);
   } else {
     const RECT area = WindowRectScreen(w);
@@ -727,6 +728,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   State& s = S();
   if (!enable && s.capture == w) ReleaseCapture();
   SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+  if (Window* again = Get(hwnd); again && IsTopLevel(again)) NotifyShell();
   return wasDisabled ? TRUE : FALSE;
 }
 

@@ -1,0 +1,108 @@
+// The window tree as JSON for scripts: every window's class, id, text, screen rectangle,
+// visibility, enabled state, a button's check state, and a list view's rows.
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/base/ustring.h"
+#include "platform/host/headless.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+// List-view messages and records in their documented layout.
+constexpr UINT kLvmGetItemCount = 0x1000 + 4;
+constexpr UINT kLvmGetColumnW = 0x1000 + 95;
+constexpr UINT kLvmGetItemTextW = 0x1000 + 115;
+constexpr UINT kLvcfWidth = 0x0002;
+constexpr int kMaxColumns = 64;
+constexpr int kMaxCell = 512;
+
+struct DumpLvColumn {
+  UINT mask = 0;
+  int fmt = 0;
+  int cx = 0;
+  LPWSTR pszText = nullptr;
+  int cchTextMax = 0;
+  int iSubItem = 0;
+  int iImage = 0;
+  int iOrder = 0;
+};
+
+struct DumpLvItem {
+  UINT mask = 0;
+  int iItem = 0;
+  int iSubItem = 0;
+  UINT state = 0;
+  UINT stateMask = 0;
+  LPWSTR pszText = nullptr;
+  int cchTextMax = 0;
+  int iImage = 0;
+  LPARAM lParam = 0;
+  int iIndent = 0;
+};
+
+bool IsClass(HWND h, const char16_t* name) { return WideCompareNoCase(GetClassNameString(h), name) == 0; }
+
+nlohmann::json ListRows(HWND h, nlohmann::json& node) {
+  const auto count = static_cast<long long>(SendMessage(h, kLvmGetItemCount, 0, 0));
+  node["items"] = count;
+  int columns = 0;
+  while (columns < kMaxColumns) {
+    DumpLvColumn col;
+    col.mask = kLvcfWidth;
+    if (!SendMessage(h, kLvmGetColumnW, static_cast<WPARAM>(columns), reinterpret_cast<LPARAM>(&col))) break;
+    ++columns;
+  }
+  nlohmann::json rows = nlohmann::json::array();
+  for (long long i = 0; i < count; ++i) {
+    nlohmann::json row = nlohmann::json::array();
+    for (int c = 0; c < std::max(columns, 1); ++c) {
+      char16_t buffer[kMaxCell] = {};
+      DumpLvItem item;
+      item.iSubItem = c;
+      item.pszText = buffer;
+      item.cchTextMax = kMaxCell;
+      SendMessage(h, kLvmGetItemTextW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      buffer[kMaxCell - 1] = 0;
+      // The list may point at its own text instead of copying it.
+      const char16_t* text = item.pszText ? item.pszText : buffer;
+      row.push_back(Utf16ToUtf8(std::u16string(text, WideLength(text))));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+nlohmann::json Node(HWND h) {
+  nlohmann::json node;
+  node["class"] = Utf16ToUtf8(GetClassNameString(h));
+  node["id"] = (GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? GetDlgCtrlID(h) : 0;
+  node["text"] = Utf16ToUtf8(GetWindowTextString(h));
+  RECT r;
+  GetWindowRect(h, &r);
+  node["rect"] = {r.left, r.top, r.right, r.bottom};
+  node["visible"] = IsWindowVisible(h) != FALSE;
+  node["enabled"] = IsWindowEnabled(h) != FALSE;
+  if (IsClass(h, u"Button")) node["check"] = static_cast<long long>(SendMessage(h, BM_GETCHECK, 0, 0));
+  if (IsClass(h, u"SysListView32")) node["rows"] = ListRows(h, node);
+  nlohmann::json children = nlohmann::json::array();
+  for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(Node(c));
+  node["children"] = std::move(children);
+  return node;
+}
+
+}  // namespace
+
+bool WriteWindowDump(const std::string& path) {
+  nlohmann::json doc;
+  doc["screen"] = {{"width", DeviceScreen::Width()}, {"height", DeviceScreen::Height()}};
+  nlohmann::json windows = nlohmann::json::array();
+  HWND desktop = GetDesktopWindow();
+  for (HWND t = desktop ? GetWindow(desktop, GW_CHILD) : nullptr; t; t = GetWindow(t, GW_HWNDNEXT))
+    windows.push_back(Node(t));
+  doc["windows"] = std::move(windows);
+  std::ofstream out(path, std::ios::binary);
+  out << doc.dump(2) << "\n";
+  return static_cast<bool>(out);
+}

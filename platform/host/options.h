@@ -1,0 +1,26 @@
+// The device options of DeviceMain, parsed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/wintypes.h"
+
+struct DeviceOptions {
+  bool headless = false;
+  std::string script;  // empty: standard input
+  int width = 240;
+  int height = 320;
+  int zoom = 2;
+  std::string radio;
+  std::string registry;
+  std::string programDir;
+  std::optional<SYSTEMTIME> clock;
+  bool trace = false;
+};
+
+// Nullopt with a message for the user when an option is unknown or malformed.
+std::optional<DeviceOptions> ParseDeviceOptions(const std::vector<std::string>& args, std::string& error);
+// "YYYY-MM-DDTHH:MM:SS" with a valid date and time.
+std::optional<SYSTEMTIME> ParseClock(const std::string& text);

@@ -1,0 +1,212 @@
+// Runs the test program in the headless host with scripts and checks what it leaves behind: the
+// exit code, the window dump, a screenshot, and whether the program ended normally.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/kernel/resources.h"
+#include "platform/ui/dialog.h"
+#include "tests/e2e/testapp_res.h"
+
+extern const RESOURCE_TABLE kE2eResources;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int code = -1;
+  std::string errors;
+};
+
+class E2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("fernwick_e2e_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+
+  RunResult RunScript(const std::string& script, const std::string& extra = "") {
+    std::ofstream(dir_ / "script.txt") << script;
+    const std::string cmd = std::string(E2E_APP) + " --headless --script " + (dir_ / "script.txt").string() +
+                            " --program-dir " + dir_.string() + " --registry " + (dir_ / "registry.reg").string() +
+                            " --clock 2026-03-12T14:05:09 " + extra + " 2> " + (dir_ / "stderr.txt").string();
+    RunResult r;
+    const int status = std::system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(dir_ / "stderr.txt");
+    std::stringstream s;
+    s << err.rdbuf();
+    r.errors = s.str();
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+// Dialog units to screen pixels for the test dialog (base units 6 x 13) in the work area at y 26.
+int X(int du) { return (du * 6 + 2) / 4; }
+int Y(int du) { return 26 + (du * 13 + 4) / 8; }
+
+const nlohmann::json* Find(const nlohmann::json& node, const std::string& key, const nlohmann::json& value) {
+  if (node.is_object() && node.contains(key) && node[key] == value) return &node;
+  const nlohmann::json* list = node.is_object() && node.contains("children") ? &node["children"]
+                               : node.is_object() && node.contains("windows") ? &node["windows"]
+                                                                               : nullptr;
+  if (!list) return nullptr;
+  for (const auto& c : *list)
+    if (const auto* f = Find(c, key, value)) return f;
+  return nullptr;
+}
+
+struct Png {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgb;
+  COLORREF At(int x, int y) const {
+    const auto* p = &rgb[static_cast<std::size_t>((y * width + x) * 3)];
+    return RGB(p[0], p[1], p[2]);
+  }
+};
+
+Png ReadPng(const fs::path& path) {
+  Png out;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
+  image.format = PNG_FORMAT_RGB;
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  return out;
+}
+
+TEST_F(E2eTest, TapWaitRotateAnswerScreenshotDumpAndOk) {
+  const int checkX = X(7) + 5, checkY = Y(44) + 5;
+  const int askX = X(7 + 25), askY = Y(24 + 7);
+  std::ostringstream script;
+  script << "# the test dialog, start to end\n"
+         << "wait 2000\n"
+         << "tap " << checkX << " " << checkY << "\n"
+         << "answer yes\n"
+         << "wait 600\n"
+         << "tap " << askX << " " << askY << "\n"
+         << "rotate\n"
+         << "wait 100\n"
+         << "screenshot " << (dir_ / "shot.png").string() << "\n"
+         << "dump " << (dir_ / "tree.json").string() << "\n"
+         << "ok\n";
+  const RunResult r = RunScript(script.str());
+  ASSERT_EQ(r.code, 0) << r.errors;
+  EXPECT_TRUE(fs::exists(dir_ / "saved.txt")) << "a normal end runs the program's destructors";
+
+  std::ifstream in(dir_ / "tree.json");
+  const nlohmann::json tree = nlohmann::json::parse(in);
+  EXPECT_EQ(tree["screen"]["width"], 320);
+  const auto* dlg = Find(tree, "text", "E2E Test");
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ((*dlg)["class"], "#32770");
+  EXPECT_EQ((*dlg)["rect"], nlohmann::json({0, 26, 320, 240})) << "laid out again after the rotation";
+  EXPECT_EQ((*Find(*dlg, "id", IDC_TICKS))["text"], "Ticks: 5") << "timers at 500 ms over 2.7 s";
+  EXPECT_EQ((*Find(*dlg, "id", IDC_CHECK))["check"], 1);
+  EXPECT_EQ((*Find(*dlg, "id", IDC_ANSWER))["text"], "Answer: yes");
+  EXPECT_EQ((*Find(*dlg, "id", IDC_SCREEN))["text"], "Landscape");
+  EXPECT_EQ((*Find(*dlg, "id", IDC_CUSTOM))["class"], "E2eCustomClass");
+  const auto* bar = Find(tree, "class", "HHTaskBar");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ((*bar)["rect"], nlohmann::json({0, 0, 320, 26}));
+
+  const Png shot = ReadPng(dir_ / "shot.png");
+  ASSERT_EQ(shot.width, 320);
+  ASSERT_EQ(shot.height, 240);
+  // Colours as the platform's scheme gives them: the task bar in the active caption's blue, the
+  // dialog in its pale form, the custom control in the 3D face colour its class asks for.
+  EXPECT_EQ(shot.At(2, 2), shot.At(3, 3));
+  const COLORREF bar_ = shot.At(2, 2);
+  const COLORREF pale = RGB(GetRValue(bar_) + (255 - GetRValue(bar_)) / 2, GetGValue(bar_) + (255 - GetGValue(bar_)) / 2,
+                            GetBValue(bar_) + (255 - GetBValue(bar_)) / 2);
+  EXPECT_EQ(shot.At(300, 230), pale);
+  EXPECT_EQ(shot.At(X(7 + 140) - 3, Y(60) + 3), pale) << "the static text's box is the dialog's colour";
+}
+
+TEST_F(E2eTest, AScriptThatEndsFirstStopsTheProgramWithoutSaving) {
+  const RunResult r = RunScript("wait 1000\n");
+  EXPECT_EQ(r.code, 3);
+  EXPECT_NE(r.errors.find("script ended"), std::string::npos) << r.errors;
+  EXPECT_FALSE(fs::exists(dir_ / "saved.txt"));
+}
+
+TEST_F(E2eTest, AMessageBoxWithNoAnswerWaitingEndsTheRunNamingItsText) {
+  const RunResult r = RunScript("tap " + std::to_string(X(32)) + " " + std::to_string(Y(31)) + "\nwait 100\n");
+  EXPECT_EQ(r.code, 4);
+  EXPECT_NE(r.errors.find("Proceed?"), std::string::npos) << r.errors;
+}
+
+TEST_F(E2eTest, ALineThatCannotBeParsedStopsTheRunWithItsNumber) {
+  RunResult r = RunScript("wait 10\n\ntap 5\n");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.errors.find("line 3"), std::string::npos) << r.errors;
+  r = RunScript("wait 10\n", "--screen 240by320");
+  EXPECT_EQ(r.code, 2);
+}
+
+TEST(E2eResources, DialogAndMenuStatementsCompileToTheStandardTemplates) {
+  SetModuleResources(&kE2eResources);
+  const auto bytes = FindResourceBytes(RT_DIALOG, IDD_TEST);
+  const auto page = FindResourceBytes(RT_DIALOG, IDD_PAGE);
+  const auto menu = FindResourceBytes(RT_MENU, IDM_PAGE);
+  SetModuleResources(nullptr);
+  const auto t = ParseDialogTemplate({bytes.data(), bytes.size()});
+  ASSERT_TRUE(t.has_value());
+  EXPECT_TRUE(t->extended);
+  EXPECT_EQ(t->style, static_cast<DWORD>(DS_SETFONT | WS_POPUP | WS_VISIBLE | WS_CAPTION));
+  EXPECT_EQ(t->exStyle, static_cast<DWORD>(WS_EX_APPWINDOW | WS_EX_CAPTIONOKBTN));
+  EXPECT_EQ(t->title, u"E2E Test");
+  EXPECT_EQ(t->face, u"MS Shell Dlg");
+  EXPECT_EQ(t->pointSize, 8);
+  EXPECT_EQ(t->cx, 160);
+  ASSERT_EQ(t->items.size(), 6u);
+  EXPECT_EQ(t->items[0].className, u"Static");
+  EXPECT_EQ(t->items[0].style, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | SS_LEFT | WS_GROUP));
+  EXPECT_EQ(t->items[1].style, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP));
+  EXPECT_EQ(t->items[2].style & BS_TYPEMASK, static_cast<DWORD>(BS_AUTOCHECKBOX));
+  EXPECT_EQ(t->items[4].style, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | SS_CENTER)) << "NOT drops a default bit";
+  EXPECT_EQ(t->items[5].className, u"E2eCustomClass");
+  EXPECT_EQ(t->items[5].id, static_cast<DWORD>(IDC_CUSTOM));
+  EXPECT_EQ(t->items[5].x, 3);
+  EXPECT_EQ(t->items[5].cy, 40);
+
+  const auto p = ParseDialogTemplate({page.data(), page.size()});
+  ASSERT_TRUE(p.has_value());
+  EXPECT_FALSE(p->extended);
+  ASSERT_EQ(p->items.size(), 2u);
+  EXPECT_EQ(p->items[0].style, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | SS_RIGHT | WS_GROUP));
+  EXPECT_EQ(p->items[1].style, static_cast<DWORD>(WS_CHILD | SS_LEFT));
+  EXPECT_EQ(p->items[1].exStyle, static_cast<DWORD>(WS_EX_CLIENTEDGE));
+
+  // Header, then POPUP|END "Page", and four items of which the last ends the pop-up.
+  std::vector<WORD> words;
+  for (std::size_t i = 0; i + 1 < menu.size(); i += 2) words.push_back(static_cast<WORD>(menu[i] | (menu[i + 1] << 8)));
+  ASSERT_GE(words.size(), 8u);
+  EXPECT_EQ(words[0], 0);
+  EXPECT_EQ(words[1], 0);
+  EXPECT_EQ(words[2], 0x10 | 0x80);
+  const std::u16string all(words.begin(), words.end());
+  EXPECT_NE(all.find(std::u16string{0x0001, 32772} + u"History"), std::u16string::npos) << "GRAYED";
+  EXPECT_NE(all.find(std::u16string{0x0000, 0x0000, 0x0000}), std::u16string::npos) << "the separator";
+  EXPECT_NE(all.find(std::u16string{0x0080, 32773} + u"Connect"), std::u16string::npos) << "the last item ends it";
+}
+
+}  // namespace
