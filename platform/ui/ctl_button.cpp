@@ -59,6 +59,8 @@ void DrawLabel(HDC dc, const std::u16string& text, RECT r, DWORD style, bool cen
 }
 
 void PaintPush(HWND hwnd, HDC dc, const ButtonState& st, DWORD style, RECT r) {
+  // Push buttons ask, as the platform's do, but keep the system's colours whatever the answer.
+  AskColors(hwnd, dc, WM_CTLCOLORBTN);
   const bool down = st.pushed || ((style & BS_PUSHLIKE) && st.check == BST_CHECKED);
   const bool enabled = IsWindowEnabled(hwnd);
   COLORREF ink = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);

@@ -130,11 +130,13 @@ void UpdateBars(HWND hwnd, ListState* st) {
   PlaceBar(hwnd, st->hbar, g.hbar, false, h, g.totalWidth - 1, RectWidth(g.rows), st->xOffset);
 }
 
-void InvalidateRows(HWND hwnd, const ListState* st, int from) {
+// Rows from `from` up to and including `to` (-1: to the bottom).
+void InvalidateRows(HWND hwnd, const ListState* st, int from, int to = -1) {
   const Geometry g = GeometryOf(hwnd, st);
   RECT r = g.rows;
   if (from > st->top) r.top = std::min<LONG>(r.bottom, g.rows.top + (from - st->top) * st->rowHeight);
-  InvalidateRect(hwnd, &r, FALSE);
+  if (to >= 0) r.bottom = std::clamp<LONG>(g.rows.top + (to + 1 - st->top) * st->rowHeight, r.top, g.rows.bottom);
+  if (r.bottom > r.top) InvalidateRect(hwnd, &r, FALSE);
 }
 
 void ScrollTo(HWND hwnd, ListState* st, int top, int x) {
@@ -299,18 +301,14 @@ void Paint(HWND hwnd, ListState* st) {
   const LRESULT listResult = SendCustomDraw(hwnd, &cd, CDDS_PREPAINT);
   if (!(listResult & CDRF_SKIPDEFAULT)) {
     // Only rows that are both visible and in the area being painted.
-    const int first = st->top + std::max<int>(0, (ps.rcPaint.top - g.rows.top) / std::max(1, st->rowHeight));
-    const int lastVisible = st->top + (RectHeight(g.rows) + st->rowHeight - 1) / std::max(1, st->rowHeight);
-    int end = std::min(st->count, lastVisible);
-    for (int item = first; item < end; ++item) {
-      const int y = g.rows.top + (item - st->top) * st->rowHeight;
-      if (y >= ps.rcPaint.bottom) {
-        end = item;
-        break;
-      }
+    const int row = std::max(1, st->rowHeight);
+    const int first = st->top + std::max<int>(0, (ps.rcPaint.top - g.rows.top) / row);
+    const int last = std::min(st->count, st->top + (RectHeight(g.rows) + row - 1) / row);
+    for (int item = first; item < last; ++item) {
+      if (g.rows.top + (item - st->top) * row >= ps.rcPaint.bottom) break;
       PaintRow(hwnd, dc, st, g, item, listResult);
     }
-    const int below = g.rows.top + (std::max(end, st->top) - st->top) * st->rowHeight;
+    const int below = g.rows.top + (std::max(last, st->top) - st->top) * row;
     if (below < g.rows.bottom) FillSolid(dc, RECT{g.rows.left, below, g.rows.right, g.rows.bottom}, Resolve(st->bkColor, COLOR_WINDOW));
   }
   if (listResult & CDRF_NOTIFYPOSTPAINT) {
@@ -623,8 +621,10 @@ LRESULT CALLBACK_ListView(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                st->xOffset + static_cast<int>(wParam));
       return TRUE;
     case LVM_REDRAWITEMS:
+      InvalidateRows(hwnd, st, static_cast<int>(wParam), std::max(static_cast<int>(wParam), static_cast<int>(lParam)));
+      return TRUE;
     case LVM_UPDATE:
-      InvalidateRows(hwnd, st, static_cast<int>(wParam));
+      InvalidateRows(hwnd, st, static_cast<int>(wParam), static_cast<int>(wParam));
       return TRUE;
     case LVM_GETITEMRECT: {
       auto* r = reinterpret_cast<RECT*>(lParam);

@@ -271,6 +271,9 @@ TEST_F(ListTest, SettingTheItemCountDrawsEveryRowAgain) {
   SendMessage(list, LVM_SETITEMCOUNT, 7, LVSICF_NOINVALIDATEALL);
   Paint();
   EXPECT_EQ(AskedRows(), Range(5, 7)) << "only the new rows when the caller says so";
+  SendMessage(list, LVM_REDRAWITEMS, 2, 3);
+  Paint();
+  EXPECT_EQ(AskedRows(), Range(2, 4));
   EXPECT_TRUE(SendMessage(list, LVM_DELETEALLITEMS, 0, 0));
   Paint();
   EXPECT_EQ(SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 0);
