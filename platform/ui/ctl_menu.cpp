@@ -24,7 +24,7 @@ constexpr UINT kStateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_MENUBREAK 
 constexpr int kMaxDepth = 16;
 constexpr int kMarginLeft = 16;   // room for the check mark
 constexpr int kMarginRight = 14;  // room for a pop-up's arrow
-constexpr int kItemPadding = 8;
+constexpr int kItemPadding = 6;  // 18-pixel items: fourteen languages fit a QVGA screen
 constexpr int kSeparatorHeight = 7;
 
 struct MenuItem {

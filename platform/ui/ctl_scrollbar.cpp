@@ -25,6 +25,7 @@ struct ScrollState {
   Part pressed = Part::None;
   bool over = false;        // the stylus is still over the pressed part
   int grab = 0;             // stylus offset inside the thumb while dragging
+  POINT last;               // where the stylus is
 };
 
 struct Layout {
@@ -200,6 +201,7 @@ LRESULT CALLBACK_ScrollBar(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       SetCapture(hwnd);
       s->pressed = part;
       s->over = true;
+      s->last = pt;
       if (part == Part::Thumb) {
         s->grab = (l.vertical ? pt.y : pt.x) - l.thumbStart;
         s->trackPos = s->pos;
@@ -213,6 +215,7 @@ LRESULT CALLBACK_ScrollBar(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_MOUSEMOVE: {
       if (s->pressed == Part::None) return 0;
       const POINT pt = PointOf(lParam);
+      s->last = pt;
       if (s->pressed == Part::Thumb) {
         const int track = TrackPosAt(hwnd, s, pt);
         if (track != s->trackPos) {
@@ -237,6 +240,7 @@ LRESULT CALLBACK_ScrollBar(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       }
       SetTimer(hwnd, kRepeatTimer, kRepeatPeriod, nullptr);
       // Page steps stop once the thumb has reached the stylus.
+      s->over = HitPart(LayoutOf(hwnd, *s, s->pos), s->last) == s->pressed;
       if (s->over) Send(hwnd, CodeOf(s->pressed), s->pos);
       return 0;
     case WM_LBUTTONUP:
