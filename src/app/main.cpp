@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
               Text(LanguageByIndex(index).MenuLabel).c_str(), static_cast<unsigned>(settings.GetScanPeriod()));
 
   char16_t adapters[1024] = {};
-  DWORD size = sizeof adapters / sizeof adapters[0];
+  DWORD size = sizeof adapters;
   wifi.GetAdapters(adapters, size);
   std::u16string adapter(adapters);
   adapter = adapter.substr(0, adapter.find(u','));
