@@ -25,7 +25,8 @@ namespace {
 constexpr UINT kWaveNewOpen = 200;
 constexpr UINT kWaveNewSecured = 201;
 constexpr LONG kIdBuckets = 17;
-constexpr double kStaleSeconds = 120;
+// Absent for over 120 s, in seconds rounded halves away from zero: the same as at least 120.5 s.
+constexpr double kStaleAge = 120.5;
 constexpr std::size_t kSsidMax = 32;
 constexpr char16_t kExportName[] = u"Fernwick.txt";
 constexpr char16_t kExportTemp[] = u"Fernwick.txt.new";
@@ -84,40 +85,41 @@ DWORD TwinHash(const NETWORK_INFO& r) {
   return static_cast<DWORD>(h ^ (h >> 32));
 }
 
+// A record's id with the hash of its name, security and mode.
+struct KEYED_ID {
+  DWORD Hash;
+  LONG Id;
+};
+
 // The purge's index of the present records by name, security and mode: open addressing over a flat
 // table of hashes and ids, one entry per distinct key, so a search costs the same at any size.
 class CTwinIndex {
  public:
   // same(a, b): whether the records a and b are twins; asked only when their hashes are equal.
-  template <typename Hash, typename Same>
-  CTwinIndex(const std::vector<LONG>& present, Hash&& hash, Same&& same) {
+  template <typename Same>
+  CTwinIndex(const std::vector<KEYED_ID>& present, Same&& same) {
     std::size_t capacity = 16;
     while (capacity < present.size() * 2) capacity *= 2;
-    m_Slots.resize(capacity);
+    m_Slots.resize(capacity, {0, -1});
     m_Mask = capacity - 1;
-    for (LONG id : present) {
-      const DWORD h = hash(id);
-      std::size_t i = h & m_Mask;
+    for (const KEYED_ID& p : present) {
+      std::size_t i = p.Hash & m_Mask;
       for (; m_Slots[i].Id >= 0; i = (i + 1) & m_Mask)
-        if (m_Slots[i].Hash == h && same(m_Slots[i].Id, id)) break;  // a second record of a known key
-      if (m_Slots[i].Id < 0) m_Slots[i] = {h, id};
+        if (m_Slots[i].Hash == p.Hash && same(m_Slots[i].Id, p.Id)) break;  // a second record of a known key
+      if (m_Slots[i].Id < 0) m_Slots[i] = p;
     }
   }
 
   // Whether a present record matches: match(id) is asked for each one whose hash is equal.
   template <typename Match>
-  bool Find(DWORD h, Match&& match) const {
-    for (std::size_t i = h & m_Mask; m_Slots[i].Id >= 0; i = (i + 1) & m_Mask)
-      if (m_Slots[i].Hash == h && match(m_Slots[i].Id)) return true;
+  bool Find(DWORD hash, Match&& match) const {
+    for (std::size_t i = hash & m_Mask; m_Slots[i].Id >= 0; i = (i + 1) & m_Mask)
+      if (m_Slots[i].Hash == hash && match(m_Slots[i].Id)) return true;
     return false;
   }
 
  private:
-  struct Slot {
-    DWORD Hash = 0;
-    LONG Id = -1;
-  };
-  std::vector<Slot> m_Slots;
+  std::vector<KEYED_ID> m_Slots;
   std::size_t m_Mask = 0;
 };
 
@@ -380,20 +382,26 @@ void CNetworkTable::PurgeStale() {
   if (m_Active.empty()) return;  // no present record: nothing can have a twin
   const DATE now = Now();
   const auto record = [this](LONG id) -> const NETWORK_INFO& { return *m_Records[static_cast<std::size_t>(id)]; };
-  const auto hash = [this](LONG id) { return m_Aging[static_cast<std::size_t>(id)].TwinHash; };
   std::vector<LONG> dropped;
   try {
-    // The age is the cheaper test, so only the absent records old enough are searched for a twin.
-    std::vector<LONG> stale;
-    ForEachId([&](LONG id) {
-      const auto i = static_cast<std::size_t>(id);
-      if (!(m_Flags[i] & kActive) && std::round((now - m_Aging[i].LastSeen) * 86400.0) > kStaleSeconds)
-        stale.push_back(id);
-    });
+    // One walk gathers the present records and the absent ones old enough to go; the age is the
+    // cheaper test, so only those are searched for a twin. Which records go does not depend on the
+    // order, so the walk follows the ids, the order the arrays are laid out in.
+    std::vector<KEYED_ID> present;
+    std::vector<KEYED_ID> stale;
+    present.reserve(m_Active.size());
+    for (std::size_t i = 0; i < m_Flags.size(); ++i) {
+      if (!(m_Flags[i] & kExists)) continue;
+      const KEYED_ID key{m_Aging[i].TwinHash, static_cast<LONG>(i)};
+      if (m_Flags[i] & kActive)
+        present.push_back(key);
+      else if ((now - m_Aging[i].LastSeen) * 86400.0 >= kStaleAge)
+        stale.push_back(key);
+    }
     if (stale.empty()) return;
-    const CTwinIndex present(m_Active, hash, [&](LONG a, LONG b) { return IsTwin(record(a), record(b)); });
-    for (LONG id : stale)
-      if (present.Find(hash(id), [&](LONG a) { return IsTwin(record(a), record(id)); })) dropped.push_back(id);
+    const CTwinIndex index(present, [&](LONG a, LONG b) { return IsTwin(record(a), record(b)); });
+    for (const KEYED_ID& s : stale)
+      if (index.Find(s.Hash, [&](LONG a) { return IsTwin(record(a), record(s.Id)); })) dropped.push_back(s.Id);
   } catch (const std::bad_alloc&) {
     return;  // keep everything; the next purge tries again
   }

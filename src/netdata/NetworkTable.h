@@ -45,6 +45,11 @@ class CNetworkTable {
  private:
   // Per-id summary bits, so that walking the table for the display list reads one byte per record.
   enum : BYTE { kExists = 1, kActive = 2, kSecured = 4, kNotAccessPoint = 8 };
+  // Per-id data for the purge.
+  struct AGING {
+    DATE LastSeen = 0;
+    DWORD TwinHash = 0;  // of name, security and mode
+  };
 
   void AnnounceNewNetwork(const NETWORK_INFO& record);
   bool AddRecord(std::unique_ptr<NETWORK_INFO> record, ULONGLONG address);
@@ -59,11 +64,6 @@ class CNetworkTable {
   mutable CRITICAL_SECTION m_Lock;
   CSettings& m_Settings;
   const CLanguageStrings& m_Languages;
-  struct AGING {
-    DATE LastSeen = 0;
-    DWORD TwinHash = 0;  // of name, security and mode
-  };
-
   // The id map, indexed by id (numbers are given in order and never twice): owns the records; a
   // purged record leaves an empty place. m_Flags and m_Aging run beside it, so that the walks of
   // the list and the purge read a few bytes per record, not the records.

@@ -92,7 +92,8 @@ TEST(ParseWave, ChecksEveryLength) {
     return s;
   };
   WAVE_SOUND w;
-  ASSERT_TRUE(ParseWave(image(1, 4, true), w));
+  const auto withList = image(1, 4, true);
+  ASSERT_TRUE(ParseWave(withList, w));
   EXPECT_EQ(w.Frames(), 4u);
   EXPECT_EQ(w.Samples[1], 0x90);
   EXPECT_FALSE(ParseWave(image(1, 5, false), w));           // data claims more than the image holds
