@@ -225,6 +225,17 @@ LRESULT SendCustomDraw(HWND hwnd, NMLVCUSTOMDRAW* cd, DWORD stage) {
   return Notify(hwnd, NM_CUSTOMDRAW, cd);
 }
 
+// A pre-paint notification whose handler may change the DC: its changes are undone afterwards, and
+// a font it selected with CDRF_NEWFONT comes back in `font` for the control's own drawing.
+LRESULT SendPrePaint(HWND hwnd, HDC dc, NMLVCUSTOMDRAW* cd, DWORD stage, const RECT& clip, HFONT* font) {
+  SaveDC(dc);
+  IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+  const LRESULT result = SendCustomDraw(hwnd, cd, stage);
+  if (result & CDRF_NEWFONT) *font = static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));
+  RestoreDC(dc, -1);
+  return result;
+}
+
 void PaintRow(HWND hwnd, HDC dc, const ListState* st, const Geometry& g, int item, LRESULT listResult) {
   const int y = g.rows.top + (item - st->top) * st->rowHeight;
   const COLORREF defaultText = Resolve(st->textColor, COLOR_WINDOWTEXT);
@@ -239,7 +250,8 @@ void PaintRow(HWND hwnd, HDC dc, const ListState* st, const Geometry& g, int ite
   cd.clrText = defaultText;
   cd.clrTextBk = defaultBk;
   LRESULT itemResult = CDRF_DODEFAULT;
-  if (listResult & CDRF_NOTIFYITEMDRAW) itemResult = SendCustomDraw(hwnd, &cd, CDDS_ITEMPREPAINT);
+  HFONT rowFont = nullptr;
+  if (listResult & CDRF_NOTIFYITEMDRAW) itemResult = SendPrePaint(hwnd, dc, &cd, CDDS_ITEMPREPAINT, rowArea, &rowFont);
   if (itemResult & CDRF_SKIPDEFAULT) return;
   const COLORREF rowText = cd.clrText == CLR_DEFAULT ? defaultText : cd.clrText;
   const COLORREF rowBk = cd.clrTextBk == CLR_DEFAULT ? defaultBk : cd.clrTextBk;
@@ -253,16 +265,14 @@ void PaintRow(HWND hwnd, HDC dc, const ListState* st, const Geometry& g, int ite
     RECT textRect = cell;
     COLORREF text = rowText, bk = rowBk;
     bool postPaint = false;
+    HFONT cellFont = rowFont;
     if (itemResult & CDRF_NOTIFYSUBITEMDRAW) {
       cd.nmcd.rc = cell;
       cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item);
       cd.iSubItem = c.subItem;
       cd.clrText = rowText;
       cd.clrTextBk = rowBk;
-      SaveDC(dc);
-      IntersectClipRect(dc, rowArea.left, rowArea.top, rowArea.right, rowArea.bottom);
-      const LRESULT cellResult = SendCustomDraw(hwnd, &cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM);
-      RestoreDC(dc, -1);
+      const LRESULT cellResult = SendPrePaint(hwnd, dc, &cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM, rowArea, &cellFont);
       if (cellResult & CDRF_SKIPDEFAULT) continue;
       // The handler may have narrowed the cell (to draw beside the text); never widened past it.
       IntersectRect(&textRect, &cd.nmcd.rc, &cell);
@@ -274,7 +284,10 @@ void PaintRow(HWND hwnd, HDC dc, const ListState* st, const Geometry& g, int ite
     if (bk != CLR_NONE && IntersectRect(&fill, &textRect, &rowArea)) FillSolid(dc, fill, bk);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, text);
-    DrawCellText(dc, CellText(hwnd, item, c.subItem), textRect, rowArea, ColumnFormat(c.fmt));
+    {
+      FontScope handlersFont(dc, cellFont);
+      DrawCellText(dc, CellText(hwnd, item, c.subItem), textRect, rowArea, ColumnFormat(c.fmt));
+    }
     if (postPaint) {
       cd.nmcd.rc = cell;
       SendCustomDraw(hwnd, &cd, CDDS_ITEMPOSTPAINT | CDDS_SUBITEM);

@@ -226,6 +226,34 @@ TEST_F(ListTest, DrawsTheHandlersColoursInTheRectangleItNarrowed) {
   EXPECT_GT(CountScreen(area(80, 160), [](COLORREF c) { return GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 90; }), 0);
 }
 
+TEST_F(ListTest, CellsDrawInAFontTheHandlerSelectsWithNewFont) {
+  HWND list = MakeList(200, 100, 2, 80);
+  HFONT big = MakeFont(20, FW_BOLD);
+  SendMessage(list, WM_SETFONT, reinterpret_cast<WPARAM>(big), FALSE);
+  SendMessage(list, LVM_SETITEMCOUNT, 1, 0);
+  onDraw = [&](NMLVCUSTOMDRAW* cd) -> LRESULT {
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) return CDRF_NOTIFYSUBITEMDRAW;
+    if (cd->iSubItem != 1) return CDRF_DODEFAULT;
+    SelectObject(cd->nmcd.hdc, font);  // the fixture's 12-pixel font
+    return CDRF_NEWFONT;
+  };
+  Paint();
+  const RECT row = ItemRect(list, 0);
+  const POINT o = ScreenOf(list, 0, 0);
+  auto inkHeight = [&](int l, int r) {
+    int top = 1 << 20, bottom = -1;
+    for (int y = o.y + row.top; y < o.y + row.bottom; ++y)
+      for (int x = o.x + l; x < o.x + r; ++x)
+        if (const COLORREF c = ScreenPixel(x, y); GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 90)
+          top = std::min(top, y), bottom = std::max(bottom, y);
+    return bottom - top;
+  };
+  EXPECT_LT(inkHeight(80, 160), inkHeight(0, 80) - 3) << "R0C1 in the handler's smaller font, R0C0 in the list's";
+  SendMessage(list, WM_SETFONT, 0, FALSE);
+  DeleteObject(big);
+}
+
 TEST_F(ListTest, TapsReportTheRowAndThePointAndMinusOneBelowTheRows) {
   HWND list = MakeList(200, 150, 2, 60);
   SendMessage(list, LVM_SETITEMCOUNT, 3, 0);
