@@ -28,6 +28,7 @@ constexpr LONG kIdBuckets = 17;
 // Absent for over 120 s, in seconds rounded halves away from zero: the same as at least 120.5 s.
 constexpr double kStaleAge = 120.5;
 constexpr std::size_t kSsidMax = 32;
+constexpr std::size_t kLongestPath = 32768;
 constexpr char16_t kExportName[] = u"Fernwick.txt";
 constexpr char16_t kExportTemp[] = u"Fernwick.txt.new";
 
@@ -166,6 +167,28 @@ void AppendDate(std::u16string& line, DATE date) {
     AppendTwoDigits(line, f[i]);
     line.push_back(kSeparators[i]);
   }
+}
+
+// The program's folder with its separator: the module file name cut after its last "/"; empty when
+// there is none. The device's names fit in MAX_PATH; this platform's may be longer, and a cut name
+// would give a wrong folder, so the buffer grows until the whole name fits.
+std::u16string ProgramFolder() {
+  std::u16string module(MAX_PATH, u'\0');
+  DWORD length = 0;
+  while (true) {
+    length = GetModuleFileName(nullptr, module.data(), static_cast<DWORD>(module.size()));
+    if (length < module.size() || module.size() >= kLongestPath) break;
+    module.resize(module.size() * 2);
+  }
+  if (length == 0 || length >= module.size()) {
+    Trace("%s: no module file name. Err: %d", "CNetworkTable::ExportToFile", GetLastError());
+    return {};
+  }
+  module.resize(length);
+  const std::size_t slash = module.rfind(u'/');
+  if (slash == std::u16string::npos) return {};
+  module.resize(slash + 1);
+  return module;
 }
 
 // The export's temporary file: closed, and removed unless it has replaced the old file.
@@ -428,19 +451,9 @@ void CNetworkTable::ExportToFile() {
   CLock lock(m_Lock);  // re-entrant; keeps a call from outside the destructor whole too
   if (m_ByAddress.empty()) return;
 
-  WCHAR module[MAX_PATH];
-  const DWORD length = GetModuleFileName(nullptr, module, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) {
-    // A cut name would give a wrong folder.
-    Trace("%s: no module file name. Err: %d", "CNetworkTable::ExportToFile", GetLastError());
-    return;
-  }
-  const std::u16string_view name(module, length);
-  const std::size_t slash = name.rfind(u'/');
-  if (slash == std::u16string_view::npos) return;
-  const std::u16string folder(name.substr(0, slash + 1));
-
   try {
+    const std::u16string folder = ProgramFolder();
+    if (folder.empty()) return;
     CExportFile file(folder + kExportTemp, folder + kExportName);
     if (!file.IsOpen()) return;
 

@@ -111,9 +111,19 @@ TEST_F(Export, EarlierFileSurvivesAnEmptyTableAndEveryFailure) {
   }
 }
 
-TEST_F(Export, MissingProgramFolderEndsQuietly) {
+TEST_F(Export, ProgramFolderMissingOrLongerThanTheDevicesPaths) {
   DeviceModule::SetProgramDirectory(Utf8ToUtf16(dir.Path("nowhere")));
   Merge({Entry(1, u"x")});
-  table.reset();
+  table.reset();  // ends quietly
   EXPECT_FALSE(std::filesystem::exists(dir.Path("nowhere")));
+
+  // A folder whose name passes MAX_PATH still gets the file, not a file in a cut folder name.
+  std::string deep = dir.Path("");
+  while (deep.size() < 400) deep += std::string(50, 'd') + "/";
+  std::filesystem::create_directories(deep);
+  DeviceModule::SetProgramDirectory(Utf8ToUtf16(deep));
+  table.emplace(settings, languages);
+  Merge({Entry(1, u"x")});
+  table.reset();
+  EXPECT_TRUE(std::filesystem::exists(deep + "Fernwick.txt"));
 }
