@@ -173,6 +173,12 @@ void PaintDrop(HWND drop) {
 
 LRESULT CALLBACK_Drop(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_CANCELMODE:
+    case WM_SETTINGCHANGE:  // a rotation: the list's place no longer fits the screen
+      if (HWND combo = ComboOf(hwnd)) {
+        if (ComboState* st = StateOf<ComboState>(combo)) st->closeRequested = true;
+      }
+      return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
@@ -345,6 +351,9 @@ LRESULT CALLBACK_ComboBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDBLCLK:
       SetFocus(hwnd);
       Drop(hwnd, st);
+      return 0;
+    case WM_CANCELMODE:
+      if (st->drop) st->closeRequested = true;
       return 0;
     case CB_ADDSTRING:
       return Insert(hwnd, st, -1, reinterpret_cast<LPCWSTR>(lParam), sorted);

@@ -496,6 +496,10 @@ void PaintMenu(HWND hwnd) {
 
 LRESULT CALLBACK_Menu(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_CANCELMODE:
+    case WM_SETTINGCHANGE:  // a rotation: the menu's place no longer fits the screen
+      if (auto* t = reinterpret_cast<Tracker*>(GetWindowLongPtr(hwnd, kStateSlot))) t->finished = true;
+      return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:

@@ -141,6 +141,14 @@ TEST_F(MenuTest, TrackingLetsTimersFireAndPostsTheChosenCommand) {
   EXPECT_EQ(shown.bottom, 320);
   WindowSystem::PumpPending();
   EXPECT_TRUE(Of(parent, WM_COMMAND).empty());
+
+  // Turning the screen closes an open menu, with no command.
+  steps.push_back([] { DeviceScreen::Rotate(); });
+  EXPECT_TRUE(TrackPopupMenu(popup, 0, 200, 250, 0, parent, nullptr));
+  EXPECT_EQ(MenuWindow(), nullptr);
+  WindowSystem::PumpPending();
+  EXPECT_TRUE(Of(parent, WM_COMMAND).empty());
+  DeviceScreen::Rotate();
   DestroyMenu(menu);
 }
 
