@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/base/ustring.h"
+#include "platform/ui/shell.h"
 #include "tests/platform/ui/ctl_test_util.h"
 
 namespace {
@@ -89,8 +90,9 @@ class ScreenshotTest : public CtlTest {
   void SetUp() override {
     CtlTest::SetUp();
     DestroyWindow(parent);
+    DeviceShell::Start();
     g_pale = CreateSolidBrush(Pale(GetSysColor(COLOR_ACTIVECAPTION)));
-    TemplateBuilder t(WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0, 0, 160, 180, u"Controls");
+    TemplateBuilder t(WS_POPUP | WS_VISIBLE | WS_CAPTION, WS_EX_CAPTIONOKBTN, 0, 0, 160, 180, u"Controls");
     t.Control(u"Static", u"Use adapter:", 1021, SS_LEFT, 6, 8, 50, 8)
         .Control(u"ComboBox", u"", kCombo, CBS_DROPDOWN | CBS_SORT | WS_VSCROLL, 58, 6, 90, 60)
         .Control(u"SysListView32", u"List", kList, LVS_REPORT | LVS_OWNERDATA, 3, 24, 154, 80)
@@ -162,14 +164,20 @@ TEST_F(ScreenshotTest, EachControlOnAHandheldScreen) {
   HMENU menu = CreatePopupMenu();
   AppendMenu(menu, MF_STRING, 32771, u"Maximize");
   AppendMenu(menu, MF_STRING, 32772, u"History");
-  steps.push_back([] { Screenshot("controls_menu"); });
+  steps.push_back([] {
+    Screenshot("controls_menu");
+    EXPECT_EQ(DeviceShell::ShownCaption(), u"Controls") << "the menu takes no activation";
+  });
   steps.push_back([] { Tap(5, 300); });
   TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, r.left + 30, r.top + 40, 0, dialog, nullptr);
   DestroyMenu(menu);
 
   // The combo box dropped, then closed by a choice.
   const POINT combo = Center(kCombo);
-  steps.push_back([] { Screenshot("controls_combo"); });
+  steps.push_back([] {
+    Screenshot("controls_combo");
+    EXPECT_EQ(DeviceShell::ShownCaption(), u"Controls");
+  });
   steps.push_back([&] {
     RECT field;
     GetWindowRect(GetDlgItem(dialog, kCombo), &field);
