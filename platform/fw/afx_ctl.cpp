@@ -28,11 +28,15 @@ BOOL CButton::Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, 
 
 void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
-BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, result);
-  DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-  if (result) *result = TRUE;
-  return TRUE;
+BOOL CButton::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  switch (message) {
+    case WM_REFLECT_BASE + WM_DRAWITEM:
+      DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+      *result = TRUE;
+      return TRUE;
+    default:
+      return CWnd::OnWndMsg(message, wParam, lParam, result);
+  }
 }
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {

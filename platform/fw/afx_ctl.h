@@ -3,10 +3,11 @@
 // control's messages. Bind one to a dialog's control with DDX_Control (or SubclassDlgItem), or make
 // a new control with Create.
 //
-// Owner drawing: a CButton takes the reflected WM_DRAWITEM of its button and calls its DrawItem
-// with the item's DC and rectangle, so an owner-drawn button class overrides DrawItem. Notifications
-// a derived class handles for itself (a list's NM_CUSTOMDRAW) arrive in its OnWndMsg as
-// WM_REFLECT_BASE + WM_NOTIFY; the others go on to the parent.
+// Owner drawing: a CButton takes the reflected WM_DRAWITEM of its button (WM_REFLECT_BASE +
+// WM_DRAWITEM in its OnWndMsg) and calls DrawItem with the item's DC and rectangle, so an
+// owner-drawn button class overrides DrawItem. Notifications a derived class handles for itself (a
+// list's NM_CUSTOMDRAW) arrive in its OnWndMsg as WM_REFLECT_BASE + WM_NOTIFY; the others go on to
+// the parent.
 #pragma once
 
 #include "platform/fw/wnd.h"
@@ -33,9 +34,9 @@ class CButton : public CWnd {
   void SetState(BOOL highlight) { SendMessage(BM_SETSTATE, static_cast<WPARAM>(highlight)); }
   UINT GetButtonStyle() const { return GetStyle() & 0xFFFF; }
   void SetButtonStyle(UINT style, BOOL redraw = TRUE) { SendMessage(BM_SETSTYLE, style, redraw); }
-  // Owner-drawn buttons paint here; the base draws nothing.
+  // Owner-drawn buttons paint here (the reflected WM_DRAWITEM); the base draws nothing.
   virtual void DrawItem(LPDRAWITEMSTRUCT dis);
-  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
 class CComboBox : public CWnd {
