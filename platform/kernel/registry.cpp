@@ -430,6 +430,16 @@ HKEY NewHandle(Registry& r, Key* k, REGSAM sam) {
 bool MayWrite(REGSAM sam) { return sam == 0 || (sam & KEY_SET_VALUE); }
 bool MayRead(REGSAM sam) { return sam == 0 || (sam & KEY_QUERY_VALUE); }
 
+// The loaded key behind a handle when the handle's access allows the operation, else null with
+// the error to return.
+Key* KeyFor(Registry& r, HKEY key, bool write, LONG& error) {
+  EnsureLoaded(r);
+  REGSAM sam = 0;
+  Key* k = Resolve(r, key, &sam);
+  error = !k ? ERROR_INVALID_HANDLE : !(write ? MayWrite(sam) : MayRead(sam)) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+  return error == ERROR_SUCCESS ? k : nullptr;
+}
+
 }  // namespace
 
 LONG RegOpenKeyEx(HKEY key, LPCWSTR subKey, DWORD, REGSAM sam, PHKEY result) {
@@ -489,11 +499,9 @@ LONG RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM sam, 
 LONG RegQueryValueEx(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
-  EnsureLoaded(r);
-  REGSAM sam = 0;
-  Key* k = Resolve(r, key, &sam);
-  if (!k) return ERROR_INVALID_HANDLE;
-  if (!MayRead(sam)) return ERROR_ACCESS_DENIED;
+  LONG error = ERROR_SUCCESS;
+  Key* k = KeyFor(r, key, false, error);
+  if (!k) return error;
   if (data && !size) return ERROR_INVALID_PARAMETER;
   const Value* v = k->FindValue(name ? std::u16string_view(name, WideLength(name)) : u"");
   if (!v) return ERROR_FILE_NOT_FOUND;
@@ -514,11 +522,9 @@ LONG RegSetValueEx(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, 
   if (size > kMaxRegistryValueBytes || (size && !data)) return ERROR_INVALID_PARAMETER;
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
-  EnsureLoaded(r);
-  REGSAM sam = 0;
-  Key* k = Resolve(r, key, &sam);
-  if (!k) return ERROR_INVALID_HANDLE;
-  if (!MayWrite(sam)) return ERROR_ACCESS_DENIED;
+  LONG error = ERROR_SUCCESS;
+  Key* k = KeyFor(r, key, true, error);
+  if (!k) return error;
   const std::u16string n = name ? std::u16string(name, WideLength(name)) : u"";
   Value* v = k->FindValue(n);
   if (!v) {
@@ -534,11 +540,9 @@ LONG RegSetValueEx(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, 
 LONG RegDeleteValue(HKEY key, LPCWSTR name) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
-  EnsureLoaded(r);
-  REGSAM sam = 0;
-  Key* k = Resolve(r, key, &sam);
-  if (!k) return ERROR_INVALID_HANDLE;
-  if (!MayWrite(sam)) return ERROR_ACCESS_DENIED;
+  LONG error = ERROR_SUCCESS;
+  Key* k = KeyFor(r, key, true, error);
+  if (!k) return error;
   const std::u16string n = name ? std::u16string(name, WideLength(name)) : u"";
   const auto before = k->values.size();
   std::erase_if(k->values, [&](const Value& v) { return WideCompareNoCase(v.name, n) == 0; });
