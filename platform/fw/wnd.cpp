@@ -6,6 +6,12 @@
 
 IMPLEMENT_DYNAMIC(CWnd, CObject)
 
+// Spelt out rather than taken from the HWND_ constants, whose initialisation may come later.
+const CWnd CWnd::wndTop{nullptr};
+const CWnd CWnd::wndBottom{reinterpret_cast<HWND>(static_cast<std::intptr_t>(1))};
+const CWnd CWnd::wndTopMost{reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1))};
+const CWnd CWnd::wndNoTopMost{reinterpret_cast<HWND>(static_cast<std::intptr_t>(-2))};
+
 namespace afx {
 
 // Never destroyed: framework objects may be global and outlive every function-local static.

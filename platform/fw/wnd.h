@@ -46,6 +46,11 @@ class CWnd : public CObject {
   HWND m_hWnd = nullptr;
 
   CWnd() = default;
+  // Stand-ins for HWND_TOP, HWND_BOTTOM, HWND_TOPMOST and HWND_NOTOPMOST in SetWindowPos.
+  static const CWnd wndTop;
+  static const CWnd wndBottom;
+  static const CWnd wndTopMost;
+  static const CWnd wndNoTopMost;
   // Destroys the window if the object still owns one.
   ~CWnd() override;
   CWnd(const CWnd&) = delete;
@@ -187,6 +192,7 @@ class CWnd : public CObject {
     LPARAM lParam;
   };
   std::vector<CurrentMessage> m_messages;
+  explicit CWnd(HWND placeholder) : m_hWnd(placeholder) {}
 };
 
 // The framework's window procedure for every bound window.

@@ -5,53 +5,25 @@
 
 #include "platform/base/ustring.h"
 #include "platform/host/headless.h"
+#include "platform/ui/ctl_commctrl.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 
 namespace {
 
-// List-view messages and records in their documented layout.
-constexpr UINT kLvmGetItemCount = 0x1000 + 4;
-constexpr UINT kLvmGetColumnW = 0x1000 + 95;
-constexpr UINT kLvmGetItemTextW = 0x1000 + 115;
-constexpr UINT kLvcfWidth = 0x0002;
 constexpr int kMaxColumns = 64;
 constexpr int kMaxCell = 512;
-
-struct DumpLvColumn {
-  UINT mask = 0;
-  int fmt = 0;
-  int cx = 0;
-  LPWSTR pszText = nullptr;
-  int cchTextMax = 0;
-  int iSubItem = 0;
-  int iImage = 0;
-  int iOrder = 0;
-};
-
-struct DumpLvItem {
-  UINT mask = 0;
-  int iItem = 0;
-  int iSubItem = 0;
-  UINT state = 0;
-  UINT stateMask = 0;
-  LPWSTR pszText = nullptr;
-  int cchTextMax = 0;
-  int iImage = 0;
-  LPARAM lParam = 0;
-  int iIndent = 0;
-};
 
 bool IsClass(HWND h, const char16_t* name) { return WideCompareNoCase(GetClassNameString(h), name) == 0; }
 
 nlohmann::json ListRows(HWND h, nlohmann::json& node) {
-  const auto count = static_cast<long long>(SendMessage(h, kLvmGetItemCount, 0, 0));
+  const auto count = static_cast<long long>(SendMessage(h, LVM_GETITEMCOUNT, 0, 0));
   node["items"] = count;
   int columns = 0;
   while (columns < kMaxColumns) {
-    DumpLvColumn col;
-    col.mask = kLvcfWidth;
-    if (!SendMessage(h, kLvmGetColumnW, static_cast<WPARAM>(columns), reinterpret_cast<LPARAM>(&col))) break;
+    LVCOLUMNW col;
+    col.mask = LVCF_WIDTH;
+    if (!SendMessage(h, LVM_GETCOLUMNW, static_cast<WPARAM>(columns), reinterpret_cast<LPARAM>(&col))) break;
     ++columns;
   }
   nlohmann::json rows = nlohmann::json::array();
@@ -59,11 +31,11 @@ nlohmann::json ListRows(HWND h, nlohmann::json& node) {
     nlohmann::json row = nlohmann::json::array();
     for (int c = 0; c < std::max(columns, 1); ++c) {
       char16_t buffer[kMaxCell] = {};
-      DumpLvItem item;
+      LVITEMW item;
       item.iSubItem = c;
       item.pszText = buffer;
       item.cchTextMax = kMaxCell;
-      SendMessage(h, kLvmGetItemTextW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      SendMessage(h, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
       buffer[kMaxCell - 1] = 0;
       // The list may point at its own text instead of copying it.
       const char16_t* text = item.pszText ? item.pszText : buffer;

@@ -124,6 +124,10 @@ TEST_F(E2eTest, TapWaitRotateAnswerScreenshotDumpAndOk) {
   EXPECT_EQ((*Find(*dlg, "id", IDC_ANSWER))["text"], "Answer: yes");
   EXPECT_EQ((*Find(*dlg, "id", IDC_SCREEN))["text"], "Landscape");
   EXPECT_EQ((*Find(*dlg, "id", IDC_CUSTOM))["class"], "E2eCustomClass");
+  const auto* list = Find(*dlg, "id", IDC_LIST);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ((*list)["items"], 2);
+  EXPECT_EQ((*list)["rows"], nlohmann::json::array({nlohmann::json::array({"HomeNet", "67"}), nlohmann::json::array({"Caf\u00e9 \u2615", "--"})}));
   const auto* bar = Find(tree, "class", "HHTaskBar");
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ((*bar)["rect"], nlohmann::json({0, 0, 320, 26}));
@@ -177,7 +181,7 @@ TEST(E2eResources, DialogAndMenuStatementsCompileToTheStandardTemplates) {
   EXPECT_EQ(t->face, u"MS Shell Dlg");
   EXPECT_EQ(t->pointSize, 8);
   EXPECT_EQ(t->cx, 160);
-  ASSERT_EQ(t->items.size(), 6u);
+  ASSERT_EQ(t->items.size(), 7u);
   EXPECT_EQ(t->items[0].className, u"Static");
   EXPECT_EQ(t->items[0].style, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | SS_LEFT | WS_GROUP));
   EXPECT_EQ(t->items[1].style, static_cast<DWORD>(WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP));

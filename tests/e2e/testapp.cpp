@@ -1,10 +1,11 @@
 // A small program on the platform for the end-to-end tests: one modal dialog with a ticking
 // label, a button that asks a question, a check box, a text that follows rotation, and a control
-// of a class the program registers. A global object writes "saved.txt" beside the program when
+// of a class the program registers, and an owner-data list whose texts come from the dialog. A global object writes "saved.txt" beside the program when
 // it is destroyed, which happens only after a normal end.
 #include <fstream>
 
 #include "platform/base/ustring.h"
+#include "platform/fw/afx_ctl.h"
 #include "platform/fw/afxwin.h"
 #include "platform/host/host.h"
 #include "platform/kernel/module.h"
@@ -18,8 +19,12 @@ class CTestDlg : public CColoredDlg {
   CTestDlg() : CColoredDlg(IDD_TEST) {}
 
  protected:
+  void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, IDC_LIST, list_); }
   BOOL OnInitDialog() override {
     CColoredDlg::OnInitDialog();
+    list_.InsertColumn(0, u"Name", LVCFMT_LEFT, 80);
+    list_.InsertColumn(1, u"Sig", LVCFMT_LEFT, 40);
+    list_.SetItemCount(2);
     SetTimer(1, 500);
     Layout();
     return TRUE;
@@ -31,6 +36,17 @@ class CTestDlg : public CColoredDlg {
     SetDlgItemText(IDC_TICKS, text);
   }
   void OnSettingChange(UINT, LPCWSTR) override { Layout(); }
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
+    if (wParam != IDC_LIST || info->hdr.code != LVN_GETDISPINFOW) return CColoredDlg::OnNotify(wParam, lParam, result);
+    static const char16_t* const kCells[2][2] = {{u"HomeNet", u"67"}, {u"Caf\u00e9 \u2615", u"--"}};
+    const int row = info->item.iItem;
+    const int column = info->item.iSubItem;
+    if ((info->item.mask & LVIF_TEXT) && row >= 0 && row < 2 && column >= 0 && column < 2)
+      WideCopy(info->item.pszText, static_cast<std::size_t>(info->item.cchTextMax), kCells[row][column]);
+    *result = 0;
+    return TRUE;
+  }
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
     if (LOWORD(wParam) == IDC_ASK && HIWORD(wParam) == BN_CLICKED) {
       CString question;
@@ -49,6 +65,7 @@ class CTestDlg : public CColoredDlg {
     SetDlgItemText(IDC_SCREEN, work.right - work.left > work.bottom - work.top ? u"Landscape" : u"Portrait");
   }
   int ticks_ = 0;
+  CListCtrl list_;
 };
 
 class CTestApp : public CWinApp {

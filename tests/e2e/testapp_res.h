@@ -12,3 +12,4 @@
 #define IDC_SCREEN 1005
 #define IDC_CUSTOM 1009
 #define IDC_RIGHT 1020
+#define IDC_LIST 1018
