@@ -21,7 +21,7 @@ constexpr int kForeignTextMax = 1024;  // a handler's own text pointer is read n
 constexpr int kCellPadding = 2;
 constexpr int kDragThreshold = 4;
 constexpr int kLineWidth = 10;     // one horizontal scroll step
-constexpr int kMaxItems = 100000000;
+constexpr int kMaxItems = 1000000;  // keeps every row's pixel offset within an int
 constexpr UINT_PTR kVBarId = 1;
 constexpr UINT_PTR kHBarId = 2;
 
@@ -67,7 +67,7 @@ struct Geometry {
 COLORREF Resolve(COLORREF c, int sys) { return c == CLR_DEFAULT ? GetSysColor(sys) : c; }
 
 void Measure(ListState* st) {
-  const int h = FontHeight(st->font);
+  const int h = std::clamp(FontHeight(st->font), 1, 1000);
   st->rowHeight = h + 2;
   st->headerHeight = h + 4;
 }
@@ -134,8 +134,11 @@ void UpdateBars(HWND hwnd, ListState* st) {
 void InvalidateRows(HWND hwnd, const ListState* st, int from, int to = -1) {
   const Geometry g = GeometryOf(hwnd, st);
   RECT r = g.rows;
-  if (from > st->top) r.top = std::min<LONG>(r.bottom, g.rows.top + (from - st->top) * st->rowHeight);
-  if (to >= 0) r.bottom = std::clamp<LONG>(g.rows.top + (to + 1 - st->top) * st->rowHeight, r.top, g.rows.bottom);
+  // Rows are clamped to the visible ones before they become pixels.
+  const int shown = g.perPage + 1;
+  if (from > st->top) r.top = std::min<LONG>(r.bottom, g.rows.top + std::min(from - st->top, shown) * st->rowHeight);
+  if (to >= 0)
+    r.bottom = std::clamp<LONG>(g.rows.top + std::clamp(to + 1 - st->top, 0, shown) * st->rowHeight, r.top, g.rows.bottom);
   if (r.bottom > r.top) InvalidateRect(hwnd, &r, FALSE);
 }
 
