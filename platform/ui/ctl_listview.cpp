@@ -21,7 +21,8 @@ constexpr int kForeignTextMax = 1024;  // a handler's own text pointer is read n
 constexpr int kCellPadding = 2;
 constexpr int kDragThreshold = 4;
 constexpr int kLineWidth = 10;     // one horizontal scroll step
-constexpr int kMaxItems = 1000000;  // keeps every row's pixel offset within an int
+constexpr int kMaxItems = 1000000;      // keeps every row's pixel offset within an int
+constexpr int kMaxColumnWidth = 32767;  // and the columns' total width
 constexpr UINT_PTR kVBarId = 1;
 constexpr UINT_PTR kHBarId = 2;
 
@@ -378,7 +379,7 @@ int InsertColumn(HWND hwnd, ListState* st, int index, const LVCOLUMNW* lc) {
   Column c;
   const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(index), st->columns.size());
   if (lc->mask & LVCF_FMT) c.fmt = lc->fmt;
-  if (lc->mask & LVCF_WIDTH) c.cx = std::max(0, lc->cx);
+  if (lc->mask & LVCF_WIDTH) c.cx = std::clamp(lc->cx, 0, kMaxColumnWidth);
   if ((lc->mask & LVCF_TEXT) && lc->pszText && lc->pszText != LPSTR_TEXTCALLBACKW) c.text = lc->pszText;
   c.subItem = (lc->mask & LVCF_SUBITEM) ? lc->iSubItem : static_cast<int>(at);
   st->columns.insert(st->columns.begin() + static_cast<std::ptrdiff_t>(at), c);
@@ -391,7 +392,7 @@ BOOL SetColumn(HWND hwnd, ListState* st, WPARAM index, const LVCOLUMNW* lc) {
   if (!lc || index >= st->columns.size()) return FALSE;
   Column& c = st->columns[index];
   if (lc->mask & LVCF_FMT) c.fmt = lc->fmt;
-  if (lc->mask & LVCF_WIDTH) c.cx = std::max(0, lc->cx);
+  if (lc->mask & LVCF_WIDTH) c.cx = std::clamp(lc->cx, 0, kMaxColumnWidth);
   if ((lc->mask & LVCF_TEXT) && lc->pszText && lc->pszText != LPSTR_TEXTCALLBACKW) c.text = lc->pszText;
   if (lc->mask & LVCF_SUBITEM) c.subItem = lc->iSubItem;
   UpdateBars(hwnd, st);
@@ -575,7 +576,7 @@ LRESULT CALLBACK_ListView(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       Column& c = st->columns[wParam];
       const int width = static_cast<int>(static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam))));
       // The two automatic widths (-1, -2) fit the heading: the cells' texts are not ours to measure.
-      c.cx = width < 0 ? HeadingWidth(st, c) : width;
+      c.cx = std::min(width < 0 ? HeadingWidth(st, c) : width, kMaxColumnWidth);
       UpdateBars(hwnd, st);
       InvalidateRect(hwnd, nullptr, FALSE);
       return TRUE;
