@@ -111,7 +111,7 @@ void PaintCheck(HWND hwnd, HDC dc, const ButtonState& st, DWORD style, RECT r) {
   DrawLabel(dc, GetWindowTextString(hwnd), label, style, false);
 }
 
-void PaintGroup(HWND hwnd, HDC dc, DWORD style, RECT r) {
+void PaintGroup(HWND hwnd, HDC dc, RECT r) {
   FillRect(dc, &r, AskColors(hwnd, dc, WM_CTLCOLORSTATIC));
   const std::u16string text = GetWindowTextString(hwnd);
   TEXTMETRICW tm;
@@ -126,7 +126,6 @@ void PaintGroup(HWND hwnd, HDC dc, DWORD style, RECT r) {
   FillRect(dc, &label, AskColors(hwnd, dc, WM_CTLCOLORSTATIC));
   InflateRect(&label, -2, 0);
   DrawText(dc, text.c_str(), static_cast<int>(text.size()), &label, DT_SINGLELINE | DT_NOPREFIX);
-  (void)style;
 }
 
 void Paint(HWND hwnd, ButtonState* st) {
@@ -152,7 +151,7 @@ void Paint(HWND hwnd, ButtonState* st) {
   }
   FontScope font(dc, st->font);
   if (IsPushLook(style)) PaintPush(hwnd, dc, *st, style, r);
-  else if (TypeOf(style) == BS_GROUPBOX) PaintGroup(hwnd, dc, style, r);
+  else if (TypeOf(style) == BS_GROUPBOX) PaintGroup(hwnd, dc, r);
   else PaintCheck(hwnd, dc, *st, style, r);
   EndPaint(hwnd, &ps);
 }
@@ -271,6 +270,9 @@ LRESULT CALLBACK_Button(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case BM_CLICK:
       if (IsWindowEnabled(hwnd)) Click(hwnd);
       return 0;
+    case WM_NCHITTEST:
+      // A group box only frames others: taps inside it reach what lies below.
+      return TypeOf(style) == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
     case WM_GETDLGCODE: {
       const DWORD type = TypeOf(style);
       if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
