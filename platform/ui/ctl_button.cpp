@@ -211,13 +211,23 @@ LRESULT CALLBACK_Button(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!wParam) st->tracking = false, st->pushed = false;
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
+    case WM_LBUTTONDBLCLK: {
+      if (!IsWindowEnabled(hwnd)) return 0;
+      // Owner-drawn and radio buttons report the second tap as a double click and not as a
+      // second press; the others press again, and tell of the double click with BS_NOTIFY.
+      const DWORD type = TypeOf(style);
+      if (type == BS_OWNERDRAW || IsRadioType(type)) {
+        NotifyCommand(hwnd, BN_DBLCLK);
+        return 0;
+      }
+      if (style & BS_NOTIFY) NotifyCommand(hwnd, BN_DBLCLK);
+      [[fallthrough]];
+    }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
       if (!IsWindowEnabled(hwnd)) return 0;
       SetCapture(hwnd);
       st->tracking = true;
       SetPushed(hwnd, st, true);
-      if (message == WM_LBUTTONDBLCLK && (style & BS_NOTIFY)) NotifyCommand(hwnd, BN_DBLCLK);
       return 0;
     case WM_MOUSEMOVE:
       if (st->tracking) SetPushed(hwnd, st, Inside(hwnd, lParam));

@@ -100,6 +100,10 @@ TEST_F(ButtonTest, OwnerDrawnButtonsAskTheParentToDrawWithTheirDcAndRectangle) {
   DeviceInput::StylusUp(p.x, p.y);
   WindowSystem::PumpPending();
   EXPECT_EQ(Commands(1002), std::vector<WORD>{BN_CLICKED});
+  // The second tap of a double tap is a double click, not a second click.
+  Tap(p.x, p.y);
+  WindowSystem::PumpPending();
+  EXPECT_EQ(Commands(1002), (std::vector<WORD>{BN_CLICKED, BN_DBLCLK}));
 }
 
 TEST_F(ButtonTest, StaticTextsTakeTheParentsColoursAndAlignment) {
