@@ -3,8 +3,8 @@
 // when the cell is drawn, so a refresh costs one count update and only visible rows are ever asked.
 // Custom drawing (NM_CUSTOMDRAW) lets the parent colour rows and cells, draw into them and narrow a
 // cell's text rectangle. Rows scroll vertically by whole rows and horizontally by pixels, with scroll
-// bar children or by dragging the rows. Taps report NM_CLICK; headings do nothing when tapped and
-// nothing is ever sorted or selected.
+// bar children or by dragging the rows. Taps report NM_CLICK (the second of a double tap NM_DBLCLK);
+// headings do nothing when tapped and nothing is ever sorted or selected.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -51,6 +51,7 @@ struct ListState {
   bool pressed = false;
   bool inHeader = false;
   bool dragging = false;
+  bool doubleTap = false;  // reported as NM_DBLCLK instead of NM_CLICK
   POINT downPt;
   int downTop = 0;
   int downX = 0;
@@ -508,6 +509,7 @@ LRESULT CALLBACK_ListView(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       st->pressed = true;
       st->inHeader = pt.y < g.rows.top;
       st->dragging = false;
+      st->doubleTap = message == WM_LBUTTONDBLCLK;
       st->downPt = pt;
       st->downTop = st->top;
       st->downX = st->xOffset;
@@ -537,7 +539,7 @@ LRESULT CALLBACK_ListView(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       click.iItem = hit.iItem;
       click.iSubItem = hit.iSubItem;
       click.ptAction = st->downPt;
-      Notify(hwnd, NM_CLICK, &click);
+      Notify(hwnd, st->doubleTap ? NM_DBLCLK : NM_CLICK, &click);
       return 0;
     }
     case WM_CAPTURECHANGED:

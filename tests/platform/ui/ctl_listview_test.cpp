@@ -35,6 +35,7 @@ class ListTest : public CtlTest {
         return onDraw ? onDraw(cd) : CDRF_DODEFAULT;
       }
       if (hdr->code == NM_CLICK) clicks.push_back(*reinterpret_cast<NMITEMACTIVATE*>(l));
+      if (hdr->code == NM_DBLCLK) doubleClicks.push_back(*reinterpret_cast<NMITEMACTIVATE*>(l));
       return 0;
     };
   }
@@ -85,6 +86,7 @@ class ListTest : public CtlTest {
   std::set<std::pair<int, int>> asked;
   std::vector<DrawCall> draws;
   std::vector<NMITEMACTIVATE> clicks;
+  std::vector<NMITEMACTIVATE> doubleClicks;
   std::function<LRESULT(NMLVCUSTOMDRAW*)> onDraw;
 };
 
@@ -284,6 +286,13 @@ TEST_F(ListTest, TapsReportTheRowAndThePointAndMinusOneBelowTheRows) {
   TapOn(list, 10, 2);  // a heading
   WindowSystem::PumpPending();
   EXPECT_TRUE(clicks.empty()) << "headings do nothing when tapped";
+
+  TapOn(list, 20, r0.top + h + 3);
+  TapOn(list, 21, r0.top + h + 4);
+  WindowSystem::PumpPending();
+  ASSERT_EQ(clicks.size(), 1u);
+  ASSERT_EQ(doubleClicks.size(), 1u) << "the second tap of a double tap";
+  EXPECT_EQ(doubleClicks[0].iItem, 1);
 }
 
 TEST_F(ListTest, SettingTheItemCountDrawsEveryRowAgain) {
