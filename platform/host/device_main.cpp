@@ -9,6 +9,7 @@
 #include "platform/host/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/options.h"
+#include "platform/host/window_host.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/registry.h"
@@ -35,6 +36,33 @@ SYSTEMTIME MachineTime() {
   return now;
 }
 
+// The device set-up both hosts share; false (with the message printed) when the radio fails.
+bool SetUpDevice(const DeviceOptions& options, bool virtualTime) {
+  std::string error;
+  SetTraceEnabled(options.trace);
+  if (virtualTime) DeviceClock::UseVirtualTime(options.clock ? *options.clock : MachineTime());
+  else DeviceClock::UseRealTime();
+  DeviceRegistry::UseFile(Utf8ToUtf16(options.registry.empty() ? Utf16ToUtf8(DeviceRegistry::DefaultPath())
+                                                                : options.registry));
+  if (!options.programDir.empty()) DeviceModule::SetProgramDirectory(Utf8ToUtf16(options.programDir));
+  // Without the option the built-in scenario plays; the real adapter is later work.
+  const std::string radio = options.radio.empty() ? "sim" : options.radio;
+  if (!InstallRadio(Utf8ToUtf16(radio), error)) {
+    Fail("--radio " + radio + ": " + error);
+    return false;
+  }
+  DeviceScreen::SetSize(options.width, options.height);
+  WindowSystem::Reset();
+  DeviceShell::Start();
+  return true;
+}
+
+int RunWindowed(WindowHost& window, const DeviceOptions& options) {
+  if (!SetUpDevice(options, false)) return 2;
+  window.Install();
+  return AfxWinMain();
+}
+
 }  // namespace
 
 int DeviceMain(int argc, char** argv) {
@@ -43,7 +71,13 @@ int DeviceMain(int argc, char** argv) {
   std::string error;
   const auto options = ParseDeviceOptions(args, error);
   if (!options) return Fail(error);
-  if (!options->headless) return Fail("the window host is not part of this build yet; run with --headless");
+  WindowHost window;
+  bool windowed = !options->headless && window.Open(options->zoom);
+  if (!options->headless && !windowed)
+    std::fprintf(stderr, "fernwick: no display; running headless with the script from %s\n",
+                 options->script.empty() ? "standard input" : options->script.c_str());
+
+  if (windowed) return RunWindowed(window, *options);
 
   std::string scriptText;
   if (options->script.empty()) {
@@ -64,20 +98,7 @@ int DeviceMain(int argc, char** argv) {
     return 2;
   }
 
-  SetTraceEnabled(options->trace);
-  DeviceClock::UseVirtualTime(options->clock ? *options->clock : MachineTime());
-  DeviceRegistry::UseFile(Utf8ToUtf16(options->registry.empty() ? Utf16ToUtf8(DeviceRegistry::DefaultPath())
-                                                                 : options->registry));
-  if (!options->programDir.empty()) DeviceModule::SetProgramDirectory(Utf8ToUtf16(options->programDir));
-  if (!options->radio.empty()) {
-    if (!InstallRadio(Utf8ToUtf16(options->radio), error)) return Fail("--radio " + options->radio + ": " + error);
-  } else if (!InstallRadio(u"sim", error)) {
-    // Without the option the built-in scenario plays; the real adapter is later work.
-    return Fail("the built-in radio scenario: " + error);
-  }
-  DeviceScreen::SetSize(options->width, options->height);
-  WindowSystem::Reset();
-  DeviceShell::Start();
+  if (!SetUpDevice(*options, true)) return 2;
 
   HeadlessRunner runner(std::move(*commands));
   runner.Install();

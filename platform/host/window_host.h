@@ -1,0 +1,23 @@
+// The window host: the device's screen in an SDL2 window at an integer zoom, on real time. The
+// mouse is the stylus, R rotates the screen, the window's close button is the task bar's OK
+// button, and the program's sounds go to the audio device.
+#pragma once
+
+class WindowHost {
+ public:
+  WindowHost() = default;
+  ~WindowHost();
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // False when no display can be opened.
+  bool Open(int zoom);
+  // Becomes the window system's input waiter and the device's sound sink.
+  void Install();
+  // Delivers what SDL has queued; waits up to timeoutMs for the first event. Public for tests.
+  void Pump(int timeoutMs);
+
+ private:
+  struct Impl;
+  Impl* impl_ = nullptr;
+};
