@@ -290,7 +290,8 @@ void Drop(HWND hwnd, ComboState* st) {
 
   DropTracker t{hwnd, st, RECT{x, y, x + width, y + height}, DeviceInput::IsStylusDown(), false, false};
   RunPopupLoop([&](UINT message, POINT pt) { t.Stylus(message, pt); },
-               [&] { return t.finished || st->closeRequested || !IsWindow(hwnd) || !IsWindowVisible(hwnd); });
+               // The combo box may be destroyed by what the loop dispatches: look before touching it.
+               [&] { return !IsWindow(hwnd) || t.finished || st->closeRequested || !IsWindowVisible(hwnd); });
   if (!IsWindow(hwnd)) return;
   st->drop = nullptr;
   DestroyWindow(drop);

@@ -128,6 +128,20 @@ TEST_F(ComboTest, TellsTheParentOfEveryChangeTheUserMakes) {
     EXPECT_EQ(Commands(1004).front(), CBN_DROPDOWN);
   }
   EXPECT_EQ(GetWindowTextString(combo), u"eth0");
+
+  // A timer's handler that destroys the combo box while its list is down ends the list cleanly.
+  hook = [&](HWND h, UINT m, WPARAM, LPARAM) -> LRESULT {
+    if (h == parent && m == WM_TIMER) {
+      KillTimer(parent, 9);
+      DestroyWindow(combo);
+      return 0;
+    }
+    return kNotHandled;
+  };
+  SetTimer(parent, 9, 100, nullptr);
+  TapOn(combo, 50, 5);
+  WindowSystem::PumpPending();
+  EXPECT_FALSE(IsWindow(combo));
 }
 
 }  // namespace
