@@ -251,9 +251,12 @@ LRESULT CALLBACK_ScrollBar(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       s->pressed = Part::None;
       KillTimer(hwnd, kRepeatTimer);
       if (message == WM_LBUTTONUP && GetCapture() == hwnd) ReleaseCapture();
-      if (part == Part::Thumb) Send(hwnd, SB_THUMBPOSITION, s->trackPos);
-      Send(hwnd, SB_ENDSCROLL, s->pos);
       InvalidateRect(hwnd, nullptr, FALSE);
+      if (part == Part::Thumb) {
+        Send(hwnd, SB_THUMBPOSITION, s->trackPos);
+        if (!IsWindow(hwnd)) return 0;  // the parent may have done away with the bar
+      }
+      Send(hwnd, SB_ENDSCROLL, s->pos);
       return 0;
     }
     case WM_ENABLE:
