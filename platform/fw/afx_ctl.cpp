@@ -8,10 +8,6 @@ IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
-namespace {
-constexpr UINT IMAGE_BITMAP = 0;
-}
-
 BOOL CStatic::Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CWnd::Create(WC_STATIC, text, style, rect, parent, id);
 }

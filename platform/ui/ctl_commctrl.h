@@ -15,6 +15,7 @@ inline constexpr const char16_t* WC_SCROLLBAR = u"ScrollBar";
 inline constexpr const char16_t* WC_LISTVIEW = u"SysListView32";
 
 // ---- Static texts ----------------------------------------------------------------------------------
+inline constexpr UINT IMAGE_BITMAP = 0;
 inline constexpr UINT STM_SETIMAGE = 0x0172;
 inline constexpr UINT STM_GETIMAGE = 0x0173;
 inline constexpr WORD STN_CLICKED = 0;

@@ -11,8 +11,6 @@ struct StaticState {
   HBITMAP image = nullptr;  // not owned, as the platform's STM_SETIMAGE leaves it to the caller
 };
 
-constexpr UINT IMAGE_BITMAP = 0;
-
 UINT TextFormat(DWORD style) {
   UINT format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
   switch (style & 0x1F) {
