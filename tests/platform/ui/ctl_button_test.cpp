@@ -142,6 +142,12 @@ TEST_F(ButtonTest, StaticTextsTakeTheParentsColoursAndAlignment) {
   const POINT corner = ScreenOf(left, w - 1, 15);
   EXPECT_EQ(ScreenPixel(corner.x, corner.y), face) << "background from the parent's brush";
 
+  // A label is transparent to the stylus: the page under it gets the tap.
+  log.clear();
+  TapOn(left, 5, 5);
+  WindowSystem::PumpPending();
+  EXPECT_EQ(Of(parent, WM_LBUTTONDOWN).size(), 1u);
+
   SetWindowText(left, u"Scan speed:");
   EXPECT_EQ(GetWindowTextString(left), u"Scan speed:");
   RECT dirty;
