@@ -10,9 +10,13 @@ TEST_F(UiTest, ScreenMetricsWorkAreaAndTaskBarFollowTheScreen) {
   EXPECT_EQ(work, (RECT{0, 26, 240, 320}));
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 240);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 320);
+  DeviceShell::Start();
   DeviceScreen::SetSize(480, 640);
   SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
   EXPECT_EQ(work, (RECT{0, 52, 480, 640}));
+  RECT bar;
+  GetWindowRect(DeviceShell::TaskBar(), &bar);
+  EXPECT_EQ(bar, (RECT{0, 0, 480, 52}));
 }
 
 TEST_F(UiTest, RotationSwapsTheScreenAndTellsTopLevelWindows) {
