@@ -311,9 +311,8 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
   CLock lock(m_Lock);
 
   for (LONG id : m_Active) {
-    NETWORK_INFO& record = *m_Records[static_cast<std::size_t>(id)];
-    record.Active = 0;
-    Summarize(record);
+    m_Records[static_cast<std::size_t>(id)]->Active = 0;
+    m_Flags[static_cast<std::size_t>(id)] &= static_cast<BYTE>(~kActive);  // nothing else changed
   }
   m_Active.clear();
   if (!entries) return;
