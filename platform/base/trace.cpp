@@ -13,21 +13,21 @@ std::atomic<bool> g_enabled{false};
 std::mutex g_sinkMutex;
 std::function<void(std::string_view)> g_sink;
 
-// Formats one conversion with the C library, from its spec text ("%-8.3d" and the like). The spec
+// Formats one conversion with the C library, from its conversion text ("%-8.3d" and the like). The text
 // is cut from the caller's format, a literal of ours, and matched to its argument's type above.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename T>
-void AppendFormatted(std::string& out, const std::string& spec, T value) {
+void AppendFormatted(std::string& out, const std::string& conversion, T value) {
   char small[128];
-  const int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+  const int n = std::snprintf(small, sizeof small, conversion.c_str(), value);
   if (n < 0) return;
   if (static_cast<std::size_t>(n) < sizeof small) {
     out.append(small, static_cast<std::size_t>(n));
     return;
   }
   std::string big(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(big.data(), big.size(), spec.c_str(), value);
+  std::snprintf(big.data(), big.size(), conversion.c_str(), value);
   big.resize(static_cast<std::size_t>(n));
   out += big;
 }
@@ -59,48 +59,48 @@ std::string FormatTraceV(const char* format, std::va_list args) {
     while (*p && std::string_view("hlLqjzt").find(*p) != std::string_view::npos) length.push_back(*p++);
     if (!*p) break;
     const char conv = *p;
-    std::string spec(start, static_cast<std::size_t>(p - start));
+    std::string conversion(start, static_cast<std::size_t>(p - start));
     // Star arguments are resolved here so that each conversion takes exactly one value.
     if (starWidth || starPrecision) {
       std::string resolved;
-      for (char c : spec) {
+      for (char c : conversion) {
         if (c == '*') resolved += std::to_string(va_arg(args, int));
         else resolved.push_back(c);
       }
-      spec = resolved;
+      conversion = resolved;
     }
     switch (conv) {
       case '%':
         out.push_back('%');
         break;
       case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'c':
-        if (length == "ll" || length == "q" || length == "j") AppendFormatted(out, spec + conv, va_arg(args, long long));
-        else if (length == "l" || length == "z" || length == "t") AppendFormatted(out, spec + conv, va_arg(args, long));
-        else AppendFormatted(out, spec + conv, va_arg(args, int));
+        if (length == "ll" || length == "q" || length == "j") AppendFormatted(out, conversion + conv, va_arg(args, long long));
+        else if (length == "l" || length == "z" || length == "t") AppendFormatted(out, conversion + conv, va_arg(args, long));
+        else AppendFormatted(out, conversion + conv, va_arg(args, int));
         break;
       case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
-        AppendFormatted(out, spec + conv, va_arg(args, double));
+        AppendFormatted(out, conversion + conv, va_arg(args, double));
         break;
       case 'p':
-        AppendFormatted(out, spec + conv, va_arg(args, void*));
+        AppendFormatted(out, conversion + conv, va_arg(args, void*));
         break;
       case 's': {
         if (length == "l") {  // %ls: a wide string, as %S
           auto* w = va_arg(args, const char16_t*);
-          AppendFormatted(out, spec + 's', w ? Utf16ToUtf8(std::u16string_view(w, WideLength(w))).c_str() : "(null)");
+          AppendFormatted(out, conversion + 's', w ? Utf16ToUtf8(std::u16string_view(w, WideLength(w))).c_str() : "(null)");
         } else {
           const char* s = va_arg(args, const char*);
-          AppendFormatted(out, spec + 's', s ? s : "(null)");
+          AppendFormatted(out, conversion + 's', s ? s : "(null)");
         }
         break;
       }
       case 'S': {
         auto* w = va_arg(args, const char16_t*);
-        AppendFormatted(out, spec + 's', w ? Utf16ToUtf8(std::u16string_view(w, WideLength(w))).c_str() : "(null)");
+        AppendFormatted(out, conversion + 's', w ? Utf16ToUtf8(std::u16string_view(w, WideLength(w))).c_str() : "(null)");
         break;
       }
       default:  // unknown conversion: shown as written, consuming nothing
-        out += spec;
+        out += conversion;
         out.push_back(conv);
         break;
     }
