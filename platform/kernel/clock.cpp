@@ -20,8 +20,10 @@ struct ClockState {
 };
 
 ClockState& State() {
-  static ClockState state;
-  return state;
+  // Never destroyed, like the other kernel state below: the program's global objects still use the
+  // kernel in their destructors (the export file at exit).
+  static auto* state = new ClockState;
+  return *state;
 }
 
 // Virtual time starts where the tests expect it unless told otherwise: 1 January 2008, midnight.

@@ -15,8 +15,8 @@ struct Registration {
 
 std::mutex g_mutex;
 std::vector<Registration>& Registrations() {
-  static std::vector<Registration> list;
-  return list;
+  static auto* list = new std::vector<Registration>;  // never destroyed: see clock.cpp
+  return *list;
 }
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }

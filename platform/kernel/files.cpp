@@ -39,8 +39,8 @@ struct Faults {
 };
 
 Faults& TheFaults() {
-  static Faults f;
-  return f;
+  static auto* f = new Faults;  // never destroyed: see clock.cpp
+  return *f;
 }
 
 class FileObject : public KernelObject {

@@ -14,8 +14,8 @@ struct HandleTable {
 };
 
 HandleTable& Table() {
-  static HandleTable table;
-  return table;
+  static auto* table = new HandleTable;  // never destroyed: see clock.cpp
+  return *table;
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ struct Registry {
 };
 
 Registry& TheRegistry() {
-  static Registry r;
-  return r;
+  static auto* r = new Registry;  // never destroyed: see clock.cpp
+  return *r;
 }
 
 std::vector<std::u16string> SplitPath(std::u16string_view path) {
