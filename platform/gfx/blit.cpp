@@ -76,6 +76,7 @@ void Transfer(DcObject& dst, const Axis& ax, const Axis& ay, const SourceRef& sr
   const Surface& ss = *src.surface;
   bool same = &ss == ds;
   bool plainCopy = rop == 0xCC && convert.mode == Converter::Same && !transparent && ax.dn == ax.sn && !ax.flip;
+  bool transparentCopy = transparent && !ds->IsMonochrome() && ax.dn == ax.sn && !ax.flip;
   std::vector<std::uint32_t> row;
 
   // A whole-surface copy between two surfaces of one shape is one move of contiguous rows.
@@ -107,6 +108,16 @@ void Transfer(DcObject& dst, const Axis& ax, const Axis& ay, const SourceRef& sr
       if (same) {  // read the source row before writing over it
         row.assign(srow, srow + ss.Width());
         srow = row.data();
+      }
+      if (transparentCopy) {  // one to one: skip the key, copy the rest
+        int sx0 = ax.Map(i.left - ax.dst);
+        int lo = std::max(i.left, i.left - sx0);
+        int hi = std::min(i.right, i.left + (ss.Width() - sx0));
+        for (int x = lo; x < hi; ++x) {
+          const std::uint32_t v = srow[sx0 + x - i.left] & 0xFFFFFF;
+          if (v != key) drow[x] = v;
+        }
+        continue;
       }
       for (int x = i.left; x < i.right; ++x) {
         int sx = ax.Map(x - ax.dst);
