@@ -33,33 +33,33 @@ std::u16string FormatWideV(LPCWSTR format, std::va_list args) {
       continue;
     }
     // Flags, width, precision, size.
-    std::string spec = "%";
-    while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0') spec += static_cast<char>(*p++);
+    std::string conversion = "%";
+    while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0') conversion += static_cast<char>(*p++);
     int width = -1;
     if (*p == u'*') {
       width = va_arg(args, int);
-      spec += std::to_string(width);
+      conversion += std::to_string(width);
       ++p;
     } else if (*p >= u'0' && *p <= u'9') {
       width = 0;
       while (*p >= u'0' && *p <= u'9') {
         width = width * 10 + (*p - u'0');
-        spec += static_cast<char>(*p++);
+        conversion += static_cast<char>(*p++);
       }
     }
     int precision = -1;
     if (*p == u'.') {
-      spec += '.';
+      conversion += '.';
       ++p;
       if (*p == u'*') {
         precision = va_arg(args, int);
-        spec += std::to_string(precision);
+        conversion += std::to_string(precision);
         ++p;
       } else {
         precision = 0;
         while (*p >= u'0' && *p <= u'9') {
           precision = precision * 10 + (*p - u'0');
-          spec += static_cast<char>(*p++);
+          conversion += static_cast<char>(*p++);
         }
       }
     }
@@ -86,7 +86,7 @@ std::u16string FormatWideV(LPCWSTR format, std::va_list args) {
       case u'i': {
         long long v = size == 2 ? va_arg(args, long long) : size == 1 ? va_arg(args, long) : va_arg(args, int);
         if (size == -1) v = static_cast<short>(v);
-        std::snprintf(buffer, sizeof buffer, (spec + "lld").c_str(), v);
+        std::snprintf(buffer, sizeof buffer, (conversion + "lld").c_str(), v);
         AppendNarrow(out, buffer);
         break;
       }
@@ -98,7 +98,7 @@ std::u16string FormatWideV(LPCWSTR format, std::va_list args) {
                                : size == 1 ? va_arg(args, unsigned long)
                                            : va_arg(args, unsigned int);
         if (size == -1) v = static_cast<unsigned short>(v);
-        std::snprintf(buffer, sizeof buffer, (spec + "ll" + static_cast<char>(conv)).c_str(), v);
+        std::snprintf(buffer, sizeof buffer, (conversion + "ll" + static_cast<char>(conv)).c_str(), v);
         AppendNarrow(out, buffer);
         break;
       }
@@ -109,7 +109,7 @@ std::u16string FormatWideV(LPCWSTR format, std::va_list args) {
       case u'g':
       case u'G': {
         const double v = va_arg(args, double);
-        std::snprintf(buffer, sizeof buffer, (spec + static_cast<char>(conv)).c_str(), v);
+        std::snprintf(buffer, sizeof buffer, (conversion + static_cast<char>(conv)).c_str(), v);
         AppendNarrow(out, buffer);
         break;
       }
@@ -117,7 +117,7 @@ std::u16string FormatWideV(LPCWSTR format, std::va_list args) {
         const auto c = static_cast<char16_t>(va_arg(args, int));
         std::u16string one(1, c);
         const int pad = width > 1 ? width - 1 : 0;
-        const bool left = spec.find('-') != std::string::npos;
+        const bool left = conversion.find('-') != std::string::npos;
         if (!left) out.append(static_cast<std::size_t>(pad), u' ');
         out += one;
         if (left) out.append(static_cast<std::size_t>(pad), u' ');
@@ -135,7 +135,7 @@ std::u16string FormatWideV(LPCWSTR format, std::va_list args) {
         }
         if (precision >= 0 && static_cast<std::size_t>(precision) < text.size()) text.resize(static_cast<std::size_t>(precision));
         const int pad = width > static_cast<int>(text.size()) ? width - static_cast<int>(text.size()) : 0;
-        const bool left = spec.find('-') != std::string::npos;
+        const bool left = conversion.find('-') != std::string::npos;
         if (!left) out.append(static_cast<std::size_t>(pad), u' ');
         out += text;
         if (left) out.append(static_cast<std::size_t>(pad), u' ');
