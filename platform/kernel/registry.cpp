@@ -86,21 +86,33 @@ std::vector<std::u16string> SplitPath(std::u16string_view path) {
 
 // ---- reading the file ---------------------------------------------------------------------------
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// One to eight hexadecimal digits, as dword: and hex(N): write them.
+std::optional<DWORD> ParseHexNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 8) return std::nullopt;
+  DWORD n = 0;
+  for (char c : digits) {
+    const int d = HexDigit(c);
+    if (d < 0) return std::nullopt;
+    n = n * 16 + static_cast<DWORD>(d);
+  }
+  return n;
+}
+
 std::optional<std::vector<BYTE>> ParseHexList(std::string_view s) {
   std::vector<BYTE> out;
   std::size_t i = 0;
   while (i < s.size()) {
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
     if (i >= s.size()) break;
-    auto hexDigit = [](char c) -> int {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      return -1;
-    };
-    if (i + 1 >= s.size() + 1) return std::nullopt;
-    const int hi = hexDigit(s[i]);
-    const int lo = i + 1 < s.size() ? hexDigit(s[i + 1]) : -1;
+    const int hi = HexDigit(s[i]);
+    const int lo = i + 1 < s.size() ? HexDigit(s[i + 1]) : -1;
     if (hi < 0 || lo < 0) return std::nullopt;
     out.push_back(static_cast<BYTE>(hi * 16 + lo));
     if (out.size() > kMaxRegistryValueBytes) return std::nullopt;
@@ -166,15 +178,9 @@ bool ParseValueLine(std::string_view line, Value& v) {
     v.type = REG_SZ;
     v.data = WideBytes(Utf8ToUtf16(*text));
   } else if (rest.starts_with("dword:")) {
-    const std::string_view digits = rest.substr(6);
-    if (digits.empty() || digits.size() > 8) return false;
-    DWORD n = 0;
-    for (char c : digits) {
-      const int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-      if (d < 0) return false;
-      n = n * 16 + static_cast<DWORD>(d);
-    }
+    const auto number = ParseHexNumber(rest.substr(6));
+    if (!number) return false;
+    const DWORD n = *number;
     v.type = REG_DWORD;
     v.data = {static_cast<BYTE>(n), static_cast<BYTE>(n >> 8), static_cast<BYTE>(n >> 16), static_cast<BYTE>(n >> 24)};
   } else if (rest.starts_with("hex")) {
@@ -182,16 +188,10 @@ bool ParseValueLine(std::string_view line, Value& v) {
     DWORD type = REG_BINARY;
     if (j < rest.size() && rest[j] == '(') {
       const std::size_t close = rest.find(')', j);
-      if (close == std::string_view::npos || close == j + 1 || close - j > 9) return false;
-      DWORD t = 0;
-      for (std::size_t k = j + 1; k < close; ++k) {
-        const char c = rest[k];
-        const int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                      : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-        if (d < 0) return false;
-        t = t * 16 + static_cast<DWORD>(d);
-      }
-      type = t;
+      if (close == std::string_view::npos) return false;
+      const auto number = ParseHexNumber(rest.substr(j + 1, close - j - 1));
+      if (!number) return false;
+      type = *number;
       j = close + 1;
     }
     if (j >= rest.size() || rest[j] != ':') return false;
