@@ -42,6 +42,12 @@ int main(int argc, char** argv) {
     if (option == "--program-dir") DeviceModule::SetProgramDirectory(Utf8ToUtf16(argv[i + 1]));
     if (option == "--ticks") ticks = std::stoi(argv[i + 1]);
   }
+  // Virtual time from the machine's present moment, so that the scan ticks run at once.
+  DeviceClock::UseRealTime();
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  DeviceClock::UseVirtualTime(now);
+
   std::string error;
   if (!InstallRadio(radio, error)) {
     std::fprintf(stderr, "fernwick: %s\n", error.c_str());
