@@ -525,7 +525,9 @@ SIZE LayOut(Tracker& t) {
       if (c == u'\t') c = u' ';
     RECT calc{0, 0, 0, 0};
     DrawText(dc, label.c_str(), static_cast<int>(label.size()), &calc, DT_SINGLELINE | DT_CALCRECT);
-    width = std::max<int>(width, RectWidth(calc) + kMarginLeft + kMarginRight + (label.size() != it.text.size() ? 12 : 0));
+    // The rows sit one pixel inside the frame on each side.
+    width = std::max<int>(width,
+                          RectWidth(calc) + kMarginLeft + kMarginRight + 2 + (label.size() != it.text.size() ? 12 : 0));
   }
   SelectObject(dc, old);
   DeleteDC(dc);
