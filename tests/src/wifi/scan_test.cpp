@@ -160,6 +160,13 @@ TEST_F(Scan, CountsAndFailures) {
   EXPECT_TRUE(HasTrace("CWifiVarn::RefreshBSSIDs: failed. Err: 2"));
   EXPECT_TRUE(wifi.RefreshBSSIDs(u"WLAN1"));
   EXPECT_TRUE(HasTrace("CWifiVarn::RefreshBSSIDs: succeeded."));
+
+  // Without a driver session every query fails and the caller's count stays as it was.
+  wifi.CloseDriver();
+  count = 77;
+  EXPECT_FALSE(wifi.GetBSSIDs(u"WLAN1", entries.data(), sizeof(SCAN_ENTRY) * 4, count));
+  EXPECT_EQ(count, 77u);
+  EXPECT_FALSE(wifi.RefreshBSSIDs(u"WLAN1"));
 }
 
 TEST_F(Scan, TracesOneEntry) {
