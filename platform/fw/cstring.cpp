@@ -15,7 +15,7 @@ void AppendNarrow(std::u16string& out, const char* s) {
 
 }  // namespace
 
-// The narrow specs handed to snprintf are built here from flags, digits and one conversion letter
+// The narrow formats handed to snprintf are built here from flags, digits and one conversion letter
 // only, never taken from the caller's text.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"

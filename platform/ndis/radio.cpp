@@ -6,8 +6,8 @@
 #include "platform/base/ustring.h"
 #include "platform/ndis/sim/radio_sim.h"
 
-bool InstallRadio(std::u16string_view spec, std::string& error) {
-  const std::string text = Utf16ToUtf8(spec);
+bool InstallRadio(std::u16string_view source, std::string& error) {
+  const std::string text = Utf16ToUtf8(source);
   Scenario scenario;
   if (text == "sim") {
     if (!ParseScenario(DefaultScenarioJson(), "built-in scenario", scenario, error)) return false;

@@ -36,7 +36,7 @@ class IRadioSource {
 // Chooses the radio from the device's --radio option: "sim" (the built-in scenario) or "sim:FILE"
 // (a scenario file). On failure returns false with a message for the user (naming the file, line
 // and field of a faulty scenario) and leaves the previous radio in place.
-bool InstallRadio(std::u16string_view spec, std::string& error);
+bool InstallRadio(std::u16string_view source, std::string& error);
 
 // Puts a source behind the devices "UIO1:" and "NDS0:" and registers them; the driver forgets the
 // scans of the previous source. Null unregisters both devices (opening them then fails).
