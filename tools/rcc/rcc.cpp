@@ -9,6 +9,8 @@
 // rcc_statements.cpp.
 #include "rcc.h"
 
+#include "platform/base/ustring.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -30,26 +32,6 @@ std::string ReadFile(const std::filesystem::path& path, bool& ok) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::u16string Utf8ToUtf16(const std::string& in) {
-  std::u16string out;
-  for (std::size_t i = 0; i < in.size();) {
-    const auto b = static_cast<unsigned char>(in[i]);
-    char32_t c = b;
-    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    if (b >= 0x80) c = b & (extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07);
-    ++i;
-    for (int k = 0; k < extra && i < in.size(); ++k, ++i) c = (c << 6) | (static_cast<unsigned char>(in[i]) & 0x3F);
-    if (c < 0x10000) {
-      out.push_back(static_cast<char16_t>(c));
-    } else {
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    }
-  }
-  return out;
 }
 
 // ---- lexer ------------------------------------------------------------------------------------
