@@ -303,12 +303,7 @@ LRESULT CALLBACK_Button(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void RegisterButtonClass() {
-  WNDCLASSW wc;
-  wc.style = CS_DBLCLKS;
-  wc.cbWndExtra = kExtraBytes;
-  wc.lpfnWndProc = CALLBACK_Button;
-  wc.lpszClassName = WC_BUTTON;
-  RegisterClass(&wc);
+  RegisterControlClass(WC_BUTTON, CALLBACK_Button, kExtraBytes);
 }
 
 }  // namespace ctl

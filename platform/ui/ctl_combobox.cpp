@@ -463,17 +463,8 @@ LRESULT CALLBACK_ComboBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }  // namespace
 
 void RegisterComboBoxClass() {
-  WNDCLASSW wc;
-  wc.style = CS_DBLCLKS;
-  wc.cbWndExtra = kExtraBytes;
-  wc.lpfnWndProc = CALLBACK_ComboBox;
-  wc.lpszClassName = WC_COMBOBOX;
-  RegisterClass(&wc);
-  WNDCLASSW drop;
-  drop.cbWndExtra = kExtraBytes;
-  drop.lpfnWndProc = CALLBACK_Drop;
-  drop.lpszClassName = kDropClass;
-  RegisterClass(&drop);
+  RegisterControlClass(WC_COMBOBOX, CALLBACK_ComboBox, kExtraBytes);
+  RegisterControlClass(kDropClass, CALLBACK_Drop, kExtraBytes, 0);
 }
 
 }  // namespace ctl

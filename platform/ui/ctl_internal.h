@@ -87,6 +87,9 @@ class FontScope {
 // The cell height of a font (null: the system font), measured on a memory DC.
 int FontHeight(HFONT font);
 
+// Registers one of the standard controls' window classes.
+void RegisterControlClass(LPCWSTR name, WNDPROC proc, int extraBytes, UINT style = CS_DBLCLKS);
+
 inline POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 inline void FillSolid(HDC dc, const RECT& r, COLORREF color) {

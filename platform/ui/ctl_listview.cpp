@@ -675,12 +675,7 @@ LRESULT CALLBACK_ListView(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }  // namespace
 
 void RegisterListViewClass() {
-  WNDCLASSW wc;
-  wc.style = CS_DBLCLKS;
-  wc.cbWndExtra = kExtraBytes;
-  wc.lpfnWndProc = CALLBACK_ListView;
-  wc.lpszClassName = WC_LISTVIEW;
-  RegisterClass(&wc);
+  RegisterControlClass(WC_LISTVIEW, CALLBACK_ListView, kExtraBytes);
 }
 
 }  // namespace ctl

@@ -545,11 +545,7 @@ SIZE LayOut(Tracker& t) {
 }  // namespace
 
 void RegisterMenuClass() {
-  WNDCLASSW wc;
-  wc.cbWndExtra = kExtraBytes;
-  wc.lpfnWndProc = CALLBACK_Menu;
-  wc.lpszClassName = kMenuClass;
-  RegisterClass(&wc);
+  RegisterControlClass(kMenuClass, CALLBACK_Menu, kExtraBytes, 0);
 }
 
 }  // namespace ctl

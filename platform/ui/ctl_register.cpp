@@ -21,6 +21,15 @@ int FontHeight(HFONT font) {
   return height;
 }
 
+void RegisterControlClass(LPCWSTR name, WNDPROC proc, int extraBytes, UINT style) {
+  WNDCLASSW wc;
+  wc.style = style;
+  wc.cbWndExtra = extraBytes;
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = name;
+  RegisterClass(&wc);
+}
+
 }  // namespace ctl
 
 void RegisterBuiltinControlClasses() {

@@ -281,12 +281,7 @@ bool CheckBar(HWND hwnd, int bar) {
 }  // namespace
 
 void RegisterScrollBarClass() {
-  WNDCLASSW wc;
-  wc.style = CS_DBLCLKS;
-  wc.cbWndExtra = kExtraBytes;
-  wc.lpfnWndProc = CALLBACK_ScrollBar;
-  wc.lpszClassName = WC_SCROLLBAR;
-  RegisterClass(&wc);
+  RegisterControlClass(WC_SCROLLBAR, CALLBACK_ScrollBar, kExtraBytes);
 }
 
 }  // namespace ctl

@@ -116,12 +116,7 @@ LRESULT CALLBACK_Static(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void RegisterStaticClass() {
-  WNDCLASSW wc;
-  wc.style = CS_DBLCLKS;
-  wc.cbWndExtra = kExtraBytes;
-  wc.lpfnWndProc = CALLBACK_Static;
-  wc.lpszClassName = WC_STATIC;
-  RegisterClass(&wc);
+  RegisterControlClass(WC_STATIC, CALLBACK_Static, kExtraBytes);
 }
 
 }  // namespace ctl
