@@ -83,10 +83,11 @@ class CtlTest : public UiTest {
     return out;
   }
 
-  // Written into the test's working directory, which ctest makes the test folder of the build tree.
+  // Written into the test's folder of the build tree, wherever the test is started from.
   static void Screenshot(const std::string& name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    WritePng(*DeviceScreen::GetSurface(), name + "_" + (info ? info->name() : "unknown") + ".png");
+    WritePng(*DeviceScreen::GetSurface(),
+             std::string(UI_OUTPUT_DIR) + "/" + name + "_" + (info ? info->name() : "unknown") + ".png");
   }
 
   // Pixels of the screen in [l, r) x [t, b) that satisfy `pred`.
