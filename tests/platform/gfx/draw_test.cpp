@@ -17,6 +17,9 @@ struct LineCase {
   std::vector<POINT> lit;  // every pixel the line lights, in order
 };
 
+// Printed by name, so that test names stay the same from build to build.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class LineTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(LineTest, LightsExactlyThePixelsOfTheDiamondRule) {

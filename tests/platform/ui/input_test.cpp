@@ -1,4 +1,7 @@
 #include "tests/platform/ui/ui_test_util.h"
+#include "platform/base/ustring.h"
+
+#include <string>
 
 namespace {
 
@@ -79,6 +82,12 @@ struct DoubleTapCase {
   UINT second;
 };
 
+std::string Name(const DoubleTapCase& c) {
+  return Utf16ToUtf8(c.cls) + "_" + std::to_string(c.gapMs) + "ms_" + std::to_string(c.dx) + "px";
+}
+// Printed (and named) by their values, so that test names stay the same from build to build.
+void PrintTo(const DoubleTapCase& c, std::ostream* os) { *os << Name(c); }
+
 class DoubleTapTest : public UiTest, public ::testing::WithParamInterface<DoubleTapCase> {};
 
 TEST_P(DoubleTapTest, SecondTapIsADoubleClickOnlyWhenQuickCloseAndAsked) {
@@ -106,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DoubleTapTest,
                                            DoubleTapCase{u"LoggerDbl", 500, 0, WM_LBUTTONDBLCLK},
                                            DoubleTapCase{u"LoggerDbl", 501, 0, WM_LBUTTONDOWN},
                                            DoubleTapCase{u"LoggerDbl", 100, 7, WM_LBUTTONDOWN},
-                                           DoubleTapCase{u"Logger", 100, 0, WM_LBUTTONDOWN}));
+                                           DoubleTapCase{u"Logger", 100, 0, WM_LBUTTONDOWN}),
+                         [](const ::testing::TestParamInfo<DoubleTapCase>& param) { return Name(param.param); });
 
 TEST_F(UiTest, DisabledTopLevelWindowGetsNoInput) {
   HWND w = Top(0, 30, 100, 100);
