@@ -154,6 +154,28 @@ const Kind kKinds[] = {
     {"SCROLLBAR", 0x84, 0x0000, false},
 };
 
+// x, y, cx, cy of a control.
+void ParseRect(Script& script, Lexer& lx, Control& c) {
+  c.x = Number(script, lx);
+  SkipComma(lx);
+  c.y = Number(script, lx);
+  SkipComma(lx);
+  c.cx = Number(script, lx);
+  SkipComma(lx);
+  c.cy = Number(script, lx);
+}
+
+// The optional ", exstyle" and, in DIALOGEX, ", helpid" that end a control line.
+void ParseExtras(Script& script, Lexer& lx, Control& c, bool extended) {
+  if (!AtComma(lx)) return;
+  lx.Next();
+  c.exStyle = Style(script, lx, 0);
+  if (extended && AtComma(lx)) {
+    lx.Next();
+    c.helpId = Number(script, lx);
+  }
+}
+
 Control ParseControl(Script& script, Lexer& lx, const Token& word, bool extended) {
   Control c;
   const std::string w = Upper(word.raw);
@@ -181,21 +203,8 @@ Control ParseControl(Script& script, Lexer& lx, const Token& word, bool extended
     SkipComma(lx);
     c.style = Style(script, lx, WS_CHILD | WS_VISIBLE);
     SkipComma(lx);
-    c.x = Number(script, lx);
-    SkipComma(lx);
-    c.y = Number(script, lx);
-    SkipComma(lx);
-    c.cx = Number(script, lx);
-    SkipComma(lx);
-    c.cy = Number(script, lx);
-    if (AtComma(lx)) {
-      lx.Next();
-      c.exStyle = Style(script, lx, 0);
-      if (extended && AtComma(lx)) {
-        lx.Next();
-        c.helpId = Number(script, lx);
-      }
-    }
+    ParseRect(script, lx, c);
+    ParseExtras(script, lx, c, extended);
     return c;
   }
   const Kind* kind = nullptr;
@@ -209,25 +218,12 @@ Control ParseControl(Script& script, Lexer& lx, const Token& word, bool extended
   }
   c.id = Number(script, lx);
   SkipComma(lx);
-  c.x = Number(script, lx);
-  SkipComma(lx);
-  c.y = Number(script, lx);
-  SkipComma(lx);
-  c.cx = Number(script, lx);
-  SkipComma(lx);
-  c.cy = Number(script, lx);
+  ParseRect(script, lx, c);
   c.style = WS_CHILD | WS_VISIBLE | kind->style;
   if (AtComma(lx)) {
     lx.Next();
     c.style = Style(script, lx, c.style);
-    if (AtComma(lx)) {
-      lx.Next();
-      c.exStyle = Style(script, lx, 0);
-      if (extended && AtComma(lx)) {
-        lx.Next();
-        c.helpId = Number(script, lx);
-      }
-    }
+    ParseExtras(script, lx, c, extended);
   }
   return c;
 }
