@@ -9,7 +9,6 @@
 
 namespace {
 
-std::atomic<bool> g_enabled{false};
 std::mutex g_sinkMutex;
 std::function<void(std::string_view)> g_sink;
 
@@ -116,8 +115,7 @@ std::string FormatTrace(const char* format, ...) {
   return s;
 }
 
-void Trace(const char* format, ...) {
-  if (!g_enabled.load(std::memory_order_relaxed)) return;
+void trace_detail::Emit(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
   std::string line = FormatTraceV(format, args);
@@ -131,8 +129,8 @@ void Trace(const char* format, ...) {
   }
 }
 
-void SetTraceEnabled(bool enabled) { g_enabled.store(enabled); }
-bool IsTraceEnabled() { return g_enabled.load(); }
+void SetTraceEnabled(bool enabled) { trace_detail::g_enabled.store(enabled); }
+bool IsTraceEnabled() { return trace_detail::g_enabled.load(); }
 
 void SetTraceSink(std::function<void(std::string_view)> sink) {
   std::lock_guard<std::mutex> lock(g_sinkMutex);

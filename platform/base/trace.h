@@ -5,12 +5,24 @@
 // Texts from outside (network names) are only ever arguments, never the format.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 #include <functional>
 #include <string>
 #include <string_view>
 
-void Trace(const char* format, ...);
+namespace trace_detail {
+inline std::atomic<bool> g_enabled{false};
+void Emit(const char* format, ...);
+}  // namespace trace_detail
+
+// Inline, so that a switched-off trace costs its caller one well-predicted test and nothing else:
+// no call, no argument list, no formatting.
+template <typename... Args>
+inline void Trace(const char* format, Args... args) {
+  if (trace_detail::g_enabled.load(std::memory_order_relaxed)) [[unlikely]]
+    trace_detail::Emit(format, args...);
+}
 
 void SetTraceEnabled(bool enabled);
 bool IsTraceEnabled();

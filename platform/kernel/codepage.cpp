@@ -1,5 +1,6 @@
 #include "platform/kernel/codepage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/base/lasterror.h"
@@ -56,7 +57,19 @@ int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR src, int srcLength, LPWSTR 
     ++written;
     return true;
   };
-  for (std::size_t i = 0; i < n;) {
+  std::size_t i = 0;
+  // Plain ASCII, what nearly every network name is, goes straight across.
+  if (dstLength > 0) {
+    const std::size_t room = std::min(n, static_cast<std::size_t>(dstLength));
+    while (i < room && s[i] < 0x80) {
+      dst[i] = static_cast<char16_t>(s[i]);
+      ++i;
+    }
+  } else {
+    while (i < n && s[i] < 0x80) ++i;
+  }
+  written = static_cast<int>(i);
+  while (i < n) {
     char32_t cp = 0;
     std::size_t len = DecodeUtf8(s + i, n - i, cp);
     if (len == 0) {

@@ -265,15 +265,28 @@ DWORD CWifiVarn::DecodeBSSIDList(const BYTE* list, DWORD bytes, SCAN_ENTRY* entr
     const std::size_t n = (ssidLength >= 1 && ssidLength <= 31) ? ssidLength : 32;
     const std::size_t bytesToConvert = static_cast<std::size_t>(std::find(ssid, ssid + n, 0) - ssid);
     if (bytesToConvert > 0) {
-      const int chars = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(ssid),
-                                            static_cast<int>(bytesToConvert), out.Ssid, 32);
-      out.Ssid[std::clamp(chars, 0, 32)] = 0;
+      // Plain ASCII, nearly every name, converts byte for byte; anything else goes through the
+      // code page.
+      std::size_t ascii = 0;
+      while (ascii < bytesToConvert && ssid[ascii] < 0x80) ++ascii;
+      if (ascii == bytesToConvert) {
+        std::copy(ssid, ssid + ascii, out.Ssid);
+      } else {
+        const int chars = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(ssid),
+                                              static_cast<int>(bytesToConvert), out.Ssid, 32);
+        out.Ssid[std::clamp(chars, 0, 32)] = 0;
+      }
     }
     if (out.Ssid[0] == 0) {
-      char text[20];
-      const BYTE* m = out.MacAddress;
-      std::snprintf(text, sizeof text, "NoName-%02x%02x%02x%02x%02x%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
-      for (std::size_t i = 0; i <= std::strlen(text); ++i) out.Ssid[i] = static_cast<WCHAR>(text[i]);
+      // "NoName-" and the six address bytes in lower-case hexadecimal.
+      static constexpr char16_t kPrefix[] = u"NoName-";
+      static constexpr char16_t kHex[] = u"0123456789abcdef";
+      std::copy(kPrefix, kPrefix + 7, out.Ssid);
+      for (int i = 0; i < 6; ++i) {
+        out.Ssid[7 + 2 * i] = kHex[out.MacAddress[i] >> 4];
+        out.Ssid[8 + 2 * i] = kHex[out.MacAddress[i] & 0x0F];
+      }
+      out.Ssid[19] = 0;
     }
 
     out.Rssi = DecodeRssi(ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, Rssi)));
