@@ -3,6 +3,8 @@
 // a flat per-item figure means the step is linear in the table.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -140,6 +142,33 @@ void BM_ExportToFile(benchmark::State& state) {
 
 }  // namespace
 
+// Memory per record, as the allocator counts it (its own headers included): a table of the given
+// size built the way scans build it, 128 entries at a time, with its display list rebuilt.
+void BM_MemoryPerRecord(benchmark::State& state) {
+  const auto records = static_cast<DWORD>(state.range(0));
+  double perRecord = 0;
+  for (auto _ : state) {
+    Bench b;
+    std::vector<SCAN_ENTRY> scan(128);
+    const std::size_t before = mallinfo2().uordblks;
+    b.table.emplace(b.settings, b.languages);
+    for (DWORD i = 0; i < records; i += 128) {
+      const DWORD n = std::min<DWORD>(128, records - i);
+      for (DWORD k = 0; k < n; ++k) scan[k] = Entry(i + k, i + k);
+      b.table->MergeScan(scan.data(), n);
+    }
+    int visible = 0;
+    int active = 0;
+    b.table->RebuildList(visible, active);
+    perRecord = static_cast<double>(mallinfo2().uordblks - before) / records;
+    state.PauseTiming();
+    b.table->RemoveAll();  // nothing to export
+    state.ResumeTiming();
+  }
+  state.counters["bytes_per_record"] = perRecord;
+}
+
+BENCHMARK(BM_MemoryPerRecord)->RangeMultiplier(10)->Range(1000, 100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeScan)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RebuildList)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PurgeStale)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);

@@ -124,13 +124,6 @@ class CTwinIndex {
   std::size_t m_Mask = 0;
 };
 
-// Makes room for one more element in the usual doubling steps, so that the push_back after it
-// cannot fail.
-template <typename V>
-void Grow(V& v) {
-  if (v.size() == v.capacity()) v.reserve(std::max<std::size_t>(16, v.capacity() * 2));
-}
-
 void AppendNumber(std::u16string& line, long long value) {
   char text[24];
   const auto end = std::to_chars(text, text + sizeof text, value).ptr;
@@ -270,9 +263,8 @@ void CNetworkTable::Summarize(const NETWORK_INFO& r) {
   if (r.Active) flags |= kActive;
   if (r.Security != 0) flags |= kSecured;
   if (r.InfrastructureMode != 1) flags |= kNotAccessPoint;
-  const auto id = static_cast<std::size_t>(r.Id);
-  m_Flags[id] = flags;
-  m_Aging[id] = {r.LastSeen, TwinHash(r)};
+  Flags(r.Id) = flags;
+  TwinHashOf(r.Id) = TwinHash(r);
 }
 
 template <typename F>
@@ -280,25 +272,101 @@ void CNetworkTable::ForEachId(F&& visit) const {
   const LONG groups = (m_NextId + 15) / 16;  // ids 16g to 16g + 15 form group g, in bucket g mod 17
   for (LONG bucket = 0; bucket < kIdBuckets && bucket < groups; ++bucket) {
     for (LONG g = bucket + (groups - 1 - bucket) / 17 * 17; g >= 0; g -= 17) {
+      // A group of 16 never straddles two blocks.
+      const BYTE* flags = &Flags(16 * g);
       for (LONG id = std::min(16 * g + 15, m_NextId - 1); id >= 16 * g; --id)
-        if (m_Flags[static_cast<std::size_t>(id)] & kExists) visit(id);
+        if (flags[id - 16 * g] & kExists) visit(id);
     }
   }
 }
 
-bool CNetworkTable::AddRecord(std::unique_ptr<NETWORK_INFO> record, ULONGLONG address) {
-  const NETWORK_INFO& r = *record;
-  try {
-    Grow(m_Records);
-    Grow(m_Flags);
-    Grow(m_Aging);
-    m_ByAddress.emplace(address, record.get());
-  } catch (const std::bad_alloc&) {
-    return false;  // nothing has changed but spare capacity
+std::size_t CNetworkTable::Home(ULONGLONG address) const {
+  return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - m_IndexBits));
+}
+
+LONG CNetworkTable::FindId(ULONGLONG address) const {
+  if (m_IndexCount == 0) return -1;
+  const std::size_t mask = m_Index.size() - 1;
+  for (std::size_t i = Home(address);; i = (i + 1) & mask) {
+    const LONG id = m_Index[i];
+    if (id < 0) return -1;
+    if (AddressKey(Record(id).MacAddress) == address) return id;
   }
-  m_Records.push_back(std::move(record));
-  m_Flags.push_back(0);
-  m_Aging.emplace_back();
+}
+
+bool CNetworkTable::ReserveIndex(std::size_t count) {
+  // At most half full, so that a search ends after a slot or two.
+  if (count * 2 <= m_Index.size()) return true;
+  unsigned bits = std::max(m_IndexBits, 4u);
+  while ((std::size_t{1} << bits) < count * 2) ++bits;
+  std::vector<LONG> old;
+  try {
+    old.assign(std::size_t{1} << bits, -1);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  old.swap(m_Index);
+  m_IndexBits = bits;
+  const std::size_t mask = m_Index.size() - 1;
+  for (LONG id : old) {
+    if (id < 0) continue;
+    std::size_t i = Home(AddressKey(Record(id).MacAddress));
+    while (m_Index[i] >= 0) i = (i + 1) & mask;
+    m_Index[i] = id;
+  }
+  return true;
+}
+
+void CNetworkTable::InsertId(LONG id, ULONGLONG address) {
+  const std::size_t mask = m_Index.size() - 1;
+  std::size_t i = Home(address);
+  while (m_Index[i] >= 0) i = (i + 1) & mask;
+  m_Index[i] = id;
+  ++m_IndexCount;
+}
+
+void CNetworkTable::EraseId(ULONGLONG address) {
+  if (m_IndexCount == 0) return;
+  const std::size_t mask = m_Index.size() - 1;
+  std::size_t i = Home(address);
+  while (m_Index[i] >= 0 && AddressKey(Record(m_Index[i]).MacAddress) != address) i = (i + 1) & mask;
+  if (m_Index[i] < 0) return;
+  // Backward shift: later entries of the run move up unless their home lies after the hole.
+  for (std::size_t j = (i + 1) & mask; m_Index[j] >= 0; j = (j + 1) & mask) {
+    const std::size_t home = Home(AddressKey(Record(m_Index[j]).MacAddress));
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      m_Index[i] = m_Index[j];
+      i = j;
+    }
+  }
+  m_Index[i] = -1;
+  --m_IndexCount;
+}
+
+bool CNetworkTable::AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE now) {
+  const auto block = static_cast<std::size_t>(m_NextId) >> kBlockShift;
+  try {
+    if (block == m_Blocks.size()) {
+      m_Blocks.reserve(m_Blocks.size() + 1);
+      m_Blocks.push_back(std::make_unique<BLOCK>());  // zeroed: every place empty
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!ReserveIndex(m_IndexCount + 1)) return false;
+  NETWORK_INFO& r = Record(m_NextId);
+  r = NETWORK_INFO{};
+  r.Active = 1;
+  r.Channel = entry.Channel;
+  r.InfrastructureMode = entry.InfrastructureMode;
+  r.Security = entry.Security;
+  r.Rssi = entry.Rssi;
+  std::memcpy(r.MacAddress, entry.MacAddress, sizeof r.MacAddress);
+  CopySsid(r.Ssid, entry.Ssid);
+  r.BestRssi = r.WorstRssi = entry.Rssi;
+  r.FirstSeen = r.LastSeen = now;
+  r.Id = m_NextId++;
+  InsertId(r.Id, address);
   Summarize(r);
   m_Active.push_back(r.Id);  // reserved by MergeScan
   return true;
@@ -309,10 +377,9 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
   const bool hidePeer = Setting(m_Settings, CSettings::HidePeer, 0);
   const bool soundOff = Setting(m_Settings, CSettings::SoundOff, 1);
   CLock lock(m_Lock);
-
   for (LONG id : m_Active) {
-    m_Records[static_cast<std::size_t>(id)]->Active = 0;
-    m_Flags[static_cast<std::size_t>(id)] &= static_cast<BYTE>(~kActive);  // nothing else changed
+    Record(id).Active = 0;
+    Flags(id) &= static_cast<BYTE>(~kActive);  // nothing else changed
   }
   m_Active.clear();
   if (!entries) return;
@@ -321,12 +388,12 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
   } catch (const std::bad_alloc&) {
     return;
   }
-
+  const DATE now = Now();  // one moment for the whole scan
   for (DWORD i = 0; i < count; ++i) {
     const SCAN_ENTRY& entry = entries[i];
     const ULONGLONG address = AddressKey(entry.MacAddress);
-    if (auto found = m_ByAddress.find(address); found != m_ByAddress.end()) {
-      NETWORK_INFO& r = *found->second;
+    if (const LONG id = FindId(address); id >= 0) {
+      NETWORK_INFO& r = Record(id);
       if (!r.Active) m_Active.push_back(r.Id);
       r.Active = 1;
       r.Channel = entry.Channel;
@@ -336,26 +403,12 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
       CopySsid(r.Ssid, entry.Ssid);
       if (r.Rssi > r.BestRssi) r.BestRssi = r.Rssi;
       if (r.Rssi < r.WorstRssi) r.WorstRssi = r.Rssi;
-      r.LastSeen = Now();
+      r.LastSeen = now;
       Summarize(r);
       continue;
     }
-
-    std::unique_ptr<NETWORK_INFO> record(new (std::nothrow) NETWORK_INFO{});
-    if (!record) continue;
-    record->Active = 1;
-    record->Channel = entry.Channel;
-    record->InfrastructureMode = entry.InfrastructureMode;
-    record->Security = entry.Security;
-    record->Rssi = entry.Rssi;
-    std::memcpy(record->MacAddress, entry.MacAddress, sizeof record->MacAddress);
-    CopySsid(record->Ssid, entry.Ssid);
-    record->BestRssi = record->WorstRssi = entry.Rssi;
-    record->FirstSeen = record->LastSeen = Now();
-    record->Id = m_NextId;
-    const NETWORK_INFO& added = *record;
-    if (!AddRecord(std::move(record), address)) continue;
-    ++m_NextId;
+    if (!AddRecord(entry, address, now)) continue;
+    const NETWORK_INFO& added = Record(m_NextId - 1);
     const bool hidden = (hideWep && added.Security != 0) || (hidePeer && added.InfrastructureMode != 1);
     if (!soundOff && !hidden) AnnounceNewNetwork(added);
   }
@@ -369,10 +422,8 @@ void CNetworkTable::AnnounceNewNetwork(const NETWORK_INFO& record) {
 
 bool CNetworkTable::GetById(LONG id, NETWORK_INFO& record) const {
   CLock lock(m_Lock);
-  if (id < 0 || static_cast<std::size_t>(id) >= m_Records.size()) return false;
-  const NETWORK_INFO* r = m_Records[static_cast<std::size_t>(id)].get();
-  if (!r) return false;
-  record = *r;
+  if (id < 0 || id >= m_NextId || !(Flags(id) & kExists)) return false;
+  record = Record(id);
   return true;
 }
 
@@ -390,7 +441,7 @@ void CNetworkTable::RebuildList(int& visibleCount, int& activeCount) {
   m_Display.clear();
   m_Absent.clear();
   ForEachId([&](LONG id) {
-    const BYTE flags = m_Flags[static_cast<std::size_t>(id)];
+    const BYTE flags = Flags(id);
     if (flags & hidden) return;
     (flags & kActive ? m_Display : m_Absent).push_back(id);
   });
@@ -403,22 +454,27 @@ void CNetworkTable::PurgeStale() {
   CLock lock(m_Lock);
   if (m_Active.empty()) return;  // no present record: nothing can have a twin
   const DATE now = Now();
-  const auto record = [this](LONG id) -> const NETWORK_INFO& { return *m_Records[static_cast<std::size_t>(id)]; };
+  const auto record = [this](LONG id) -> const NETWORK_INFO& { return Record(id); };
   std::vector<LONG> dropped;
   try {
     // One walk gathers the present records and the absent ones old enough to go; the age is the
     // cheaper test, so only those are searched for a twin. Which records go does not depend on the
-    // order, so the walk follows the ids, the order the arrays are laid out in.
+    // order, so the walk follows the ids, the order the blocks are laid out in.
     std::vector<KEYED_ID> present;
     std::vector<KEYED_ID> stale;
     present.reserve(m_Active.size());
-    for (std::size_t i = 0; i < m_Flags.size(); ++i) {
-      if (!(m_Flags[i] & kExists)) continue;
-      const KEYED_ID key{m_Aging[i].TwinHash, static_cast<LONG>(i)};
-      if (m_Flags[i] & kActive)
-        present.push_back(key);
-      else if ((now - m_Aging[i].LastSeen) * 86400.0 >= kStaleAge)
-        stale.push_back(key);
+    for (std::size_t b = 0; b < m_Blocks.size(); ++b) {
+      const BLOCK& block = *m_Blocks[b];
+      const std::size_t n = std::min(kBlockSize, static_cast<std::size_t>(m_NextId) - b * kBlockSize);
+      for (std::size_t k = 0; k < n; ++k) {
+        const BYTE flags = block.Flags[k];
+        if (!(flags & kExists)) continue;
+        const KEYED_ID key{block.TwinHash[k], static_cast<LONG>(b * kBlockSize + k)};
+        if (flags & kActive)
+          present.push_back(key);
+        else if ((now - block.Records[k].LastSeen) * 86400.0 >= kStaleAge)
+          stale.push_back(key);
+      }
     }
     if (stale.empty()) return;
     const CTwinIndex index(present, [&](LONG a, LONG b) { return IsTwin(record(a), record(b)); });
@@ -428,19 +484,17 @@ void CNetworkTable::PurgeStale() {
     return;  // keep everything; the next purge tries again
   }
   for (LONG id : dropped) {
-    auto& r = m_Records[static_cast<std::size_t>(id)];
-    m_ByAddress.erase(AddressKey(r->MacAddress));
-    r.reset();
-    m_Flags[static_cast<std::size_t>(id)] = 0;
+    EraseId(AddressKey(Record(id).MacAddress));
+    Flags(id) = 0;
   }
 }
 
 void CNetworkTable::RemoveAll() {
   CLock lock(m_Lock);
-  m_Records.clear();
-  m_Flags.clear();
-  m_Aging.clear();
-  m_ByAddress.clear();
+  m_Blocks.clear();
+  m_Index.clear();
+  m_IndexCount = 0;
+  m_IndexBits = 0;
   m_Active.clear();
   m_Display.clear();
   m_NextId = 0;
@@ -448,7 +502,7 @@ void CNetworkTable::RemoveAll() {
 
 void CNetworkTable::ExportToFile() {
   CLock lock(m_Lock);  // re-entrant; keeps a call from outside the destructor whole too
-  if (m_ByAddress.empty()) return;
+  if (m_IndexCount == 0) return;
 
   try {
     const std::u16string folder = ProgramFolder();
@@ -472,7 +526,7 @@ void CNetworkTable::ExportToFile() {
     const std::u16string& open = m_Languages.GetString(kTextOpen);
     ForEachId([&](LONG id) {
       if (!ok) return;
-      const NETWORK_INFO& r = *m_Records[static_cast<std::size_t>(id)];
+      const NETWORK_INFO& r = Record(id);
       chunk += SsidOf(r.Ssid);
       chunk += u'\t';
       if (r.Active)

@@ -4,8 +4,8 @@
 // copies only.
 #pragma once
 
+#include <cstddef>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/base/wintypes.h"
@@ -45,32 +45,52 @@ class CNetworkTable {
  private:
   // Per-id summary bits, so that walking the table for the display list reads one byte per record.
   enum : BYTE { kExists = 1, kActive = 2, kSecured = 4, kNotAccessPoint = 8 };
-  // Per-id data for the purge.
-  struct AGING {
-    DATE LastSeen = 0;
-    DWORD TwinHash = 0;  // of name, security and mode
+  // Records live in fixed blocks by id (numbers are given in order and never twice), so that they
+  // never move, cost no allocation each and leave at most one block's slack; beside each record
+  // its summary bits and the hash of its name, security and mode, which the walks of the list and
+  // the purge read instead of the records. A purged record leaves its place empty.
+  static constexpr unsigned kBlockShift = 10;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockShift;
+  struct BLOCK {
+    NETWORK_INFO Records[kBlockSize];
+    DWORD TwinHash[kBlockSize];
+    BYTE Flags[kBlockSize];
   };
 
+  NETWORK_INFO& Record(LONG id) const {
+    return m_Blocks[static_cast<std::size_t>(id) >> kBlockShift]->Records[static_cast<std::size_t>(id) & (kBlockSize - 1)];
+  }
+  BYTE& Flags(LONG id) const {
+    return m_Blocks[static_cast<std::size_t>(id) >> kBlockShift]->Flags[static_cast<std::size_t>(id) & (kBlockSize - 1)];
+  }
+  DWORD& TwinHashOf(LONG id) const {
+    return m_Blocks[static_cast<std::size_t>(id) >> kBlockShift]->TwinHash[static_cast<std::size_t>(id) & (kBlockSize - 1)];
+  }
+
   void AnnounceNewNetwork(const NETWORK_INFO& record);
-  bool AddRecord(std::unique_ptr<NETWORK_INFO> record, ULONGLONG address);
-  // Copies what the list and the purge read of a record into the arrays beside the records; called
-  // after every change to a record.
+  // Takes the next id for a record made from the entry; false (nothing changed) when memory runs out.
+  bool AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE now);
+  // Copies what the list and the purge read of a record beside it; called after every change.
   void Summarize(const NETWORK_INFO& record);
   // Visits the id of every record in the table's enumeration order: as a hash table of 17
   // buckets, bucket (Id / 16) mod 17, buckets in order and each bucket newest (highest id) first.
   template <typename F>
   void ForEachId(F&& visit) const;
 
+  // The address index: open addressing over ids, the key of a slot read from its record.
+  LONG FindId(ULONGLONG address) const;
+  bool ReserveIndex(std::size_t count);  // room for `count` ids; false when memory runs out
+  void InsertId(LONG id, ULONGLONG address);
+  void EraseId(ULONGLONG address);
+  std::size_t Home(ULONGLONG address) const;
+
   mutable CRITICAL_SECTION m_Lock;
   CSettings& m_Settings;
   const CLanguageStrings& m_Languages;
-  // The id map, indexed by id (numbers are given in order and never twice): owns the records; a
-  // purged record leaves an empty place. m_Flags and m_Aging run beside it, so that the walks of
-  // the list and the purge read a few bytes per record, not the records.
-  std::vector<std::unique_ptr<NETWORK_INFO>> m_Records;
-  std::vector<BYTE> m_Flags;
-  std::vector<AGING> m_Aging;
-  std::unordered_map<ULONGLONG, NETWORK_INFO*> m_ByAddress;  // the six address bytes as one number
+  std::vector<std::unique_ptr<BLOCK>> m_Blocks;
+  std::vector<LONG> m_Index;  // the address index's slots: an id, or -1 for an empty slot
+  std::size_t m_IndexCount = 0;
+  unsigned m_IndexBits = 0;
   // The ids of the records with Active 1, so that a merge clears only those, not the whole table.
   std::vector<LONG> m_Active;
   // The display list names records by id, so a position whose record was purged reads as not found.
