@@ -35,6 +35,65 @@ struct Converter {
   }
 };
 
+// One row of a one-to-one transparent copy: every source pixel but the key replaces the target's.
+// A vector of pixels at a time as a select, without a branch per pixel, so it runs near the speed
+// of a copy.
+typedef std::uint32_t Lanes4 __attribute__((vector_size(16)));
+typedef std::int32_t Mask4 __attribute__((vector_size(16)));
+typedef std::uint32_t Lanes8 __attribute__((vector_size(32)));
+typedef std::int32_t Mask8 __attribute__((vector_size(32)));
+
+template <typename Lanes, typename Mask>
+__attribute__((always_inline)) inline void CopyKeyedLanes(std::uint32_t* drow, const std::uint32_t* srow, int lo,
+                                                          int hi, std::uint32_t key) {
+  constexpr int kLanes = static_cast<int>(sizeof(Lanes) / sizeof(std::uint32_t));
+  Lanes mask;
+  Lanes keys;
+  for (int i = 0; i < kLanes; ++i) {
+    mask[i] = 0xFFFFFFu;
+    keys[i] = key;
+  }
+  int x = lo;
+  for (; x + kLanes <= hi; x += kLanes) {
+    Lanes s;
+    Lanes d;
+    std::memcpy(&s, srow + x, sizeof s);
+    std::memcpy(&d, drow + x, sizeof d);
+    s &= mask;
+    const Mask equal = s == keys;  // all ones where the source is the key
+    Lanes keep;
+    std::memcpy(&keep, &equal, sizeof keep);
+    d = (d & keep) | (s & ~keep);
+    std::memcpy(drow + x, &d, sizeof d);
+  }
+  for (; x < hi; ++x) {
+    const std::uint32_t v = srow[x] & 0xFFFFFF;
+    if (v != key) drow[x] = v;
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Twice the width where the processor has it.
+__attribute__((target("avx2"))) void CopyKeyedWide(std::uint32_t* drow, const std::uint32_t* srow, int lo, int hi,
+                                                   std::uint32_t key) {
+  CopyKeyedLanes<Lanes8, Mask8>(drow, srow, lo, hi, key);
+}
+bool HasWide() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
+void CopyKeyed(std::uint32_t* drow, const std::uint32_t* srow, int lo, int hi, std::uint32_t key) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (HasWide()) return CopyKeyedWide(drow, srow, lo, hi, key);
+#endif
+  CopyKeyedLanes<Lanes4, Mask4>(drow, srow, lo, hi, key);
+}
+
 bool UsesSource(std::uint8_t rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
 bool UsesPattern(std::uint8_t rop) { return ((rop >> 4) & 0x0F) != (rop & 0x0F); }
 
@@ -113,10 +172,7 @@ void Transfer(DcObject& dst, const Axis& ax, const Axis& ay, const SourceRef& sr
         int sx0 = ax.Map(i.left - ax.dst);
         int lo = std::max(i.left, i.left - sx0);
         int hi = std::min(i.right, i.left + (ss.Width() - sx0));
-        for (int x = lo; x < hi; ++x) {
-          const std::uint32_t v = srow[sx0 + x - i.left] & 0xFFFFFF;
-          if (v != key) drow[x] = v;
-        }
+        CopyKeyed(drow, srow + (sx0 - i.left), lo, hi, key);
         continue;
       }
       for (int x = i.left; x < i.right; ++x) {

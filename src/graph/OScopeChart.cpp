@@ -53,6 +53,7 @@ COScopeChart::COScopeChart() : m_BrushBack(CreateSolidBrush(m_BackColor)) {}
 COScopeChart::~COScopeChart() {
   ReleaseSurface(m_DcGrid, m_BitmapGrid, m_BitmapOldGrid);
   ReleaseSurface(m_DcPlot, m_BitmapPlot, m_BitmapOldPlot);
+  ReleaseSurface(m_DcPaint, m_BitmapPaint, m_BitmapOldPaint);
   DeleteObject(m_BrushBack);
 }
 
@@ -101,6 +102,18 @@ void COScopeChart::ReleaseSurface(HDC& dc, HBITMAP& bitmap, HBITMAP& oldBitmap) 
   dc = nullptr;
   bitmap = nullptr;
   oldBitmap = nullptr;
+}
+
+void COScopeChart::AddInk(int left, int top, int right, int bottom) {
+  if (left >= right || top >= bottom) return;
+  if (m_PlotInk.left >= m_PlotInk.right || m_PlotInk.top >= m_PlotInk.bottom) {
+    m_PlotInk = RECT{left, top, right, bottom};
+    return;
+  }
+  m_PlotInk.left = std::min(m_PlotInk.left, left);
+  m_PlotInk.top = std::min(m_PlotInk.top, top);
+  m_PlotInk.right = std::max(m_PlotInk.right, right);
+  m_PlotInk.bottom = std::max(m_PlotInk.bottom, bottom);
 }
 
 void COScopeChart::RebuildSurfaces(HDC like, const RECT& client) {
@@ -164,6 +177,8 @@ void COScopeChart::RebuildSurfaces(HDC like, const RECT& client) {
   if (m_DcPlot == nullptr) CreateSurface(like, m_DcPlot, m_BitmapPlot, m_BitmapOldPlot);
   SetBkColor(m_DcPlot, m_BackColor);
   FillWhite(m_DcPlot, m_RectClient.left, m_RectClient.top, m_RectClient.right, m_RectClient.bottom);
+  m_PlotInk = RECT{0, 0, 0, 0};
+  m_PaintHoldsBackground = false;
 
   DeleteObject(gridPen);
   DeleteObject(axisFont);
@@ -199,6 +214,9 @@ void COScopeChart::DrawNewValue() {
 
   BitBlt(m_DcPlot, m_RectPlot.left, m_RectPlot.top + 1, m_PlotWidth, m_PlotHeight, m_DcPlot,
          m_RectPlot.left + kShift, m_RectPlot.top + 1, SRCCOPY);
+  // What the scroll moves keeps its ink; a scroll of white leaves white.
+  if (m_PlotInk.left < m_PlotInk.right && m_PlotInk.top < m_PlotInk.bottom)
+    AddInk(m_RectPlot.left, m_RectPlot.top + 1, m_RectPlot.left + m_PlotWidth, m_RectPlot.top + 1 + m_PlotHeight);
   FillWhite(m_DcPlot, m_RectPlot.right - kShift, m_RectPlot.top, m_RectPlot.right, m_RectPlot.bottom);
 
   int previousY = m_RectPlot.bottom - Truncate((m_PreviousValue - m_LowerLimit) * m_VerticalFactor);
@@ -220,6 +238,7 @@ void COScopeChart::DrawNewValue() {
   }
   SelectObject(m_DcPlot, oldPen);
   DeleteObject(barPen);
+  AddInk(firstColumn, std::min(currentY, m_RectPlot.bottom + 1), endColumn, std::max(currentY, m_RectPlot.bottom + 1));
 
   if (m_RectPlot.top >= previousY || m_RectPlot.top >= currentY)
     FillWhite(m_DcPlot, firstColumn, m_RectClient.top, endColumn + 1, m_RectPlot.top + 1);
@@ -230,22 +249,39 @@ void COScopeChart::DrawNewValue() {
 }
 
 void COScopeChart::Paint(HDC target) const {
-  HDC memory = CreateCompatibleDC(target);
-  HBITMAP bitmap = CreateCompatibleBitmap(target, m_ClientWidth, m_ClientHeight);
-  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  if (m_DcPaint == nullptr || m_PaintWidth != m_ClientWidth || m_PaintHeight != m_ClientHeight) {
+    ReleaseSurface(m_DcPaint, m_BitmapPaint, m_BitmapOldPaint);
+    m_DcPaint = CreateCompatibleDC(target);
+    m_BitmapPaint = CreateCompatibleBitmap(target, m_ClientWidth, m_ClientHeight);
+    m_BitmapOldPaint = static_cast<HBITMAP>(SelectObject(m_DcPaint, m_BitmapPaint));
+    m_PaintWidth = m_ClientWidth;
+    m_PaintHeight = m_ClientHeight;
+    m_PaintHoldsBackground = false;
+  }
+  HDC memory = m_DcPaint;
 
   if (m_DcGrid != nullptr && m_DcPlot != nullptr) {
-    BitBlt(memory, 0, 0, m_ClientWidth, m_ClientHeight, m_DcGrid, 0, 0, SRCCOPY);
-    TransparentImage(memory, 0, 0, m_ClientWidth, m_ClientHeight, m_DcPlot, 0, 0, m_ClientWidth,
-                     m_ClientHeight, kTransparent);
+    // Outside its ink the plot surface is all transparent white: only the ink can change a pixel.
+    // The ink only grows between rebuilds, so the last paint changed nothing outside it either.
+    const int left = std::max(m_PlotInk.left, 0);
+    const int top = std::max(m_PlotInk.top, 0);
+    const int right = std::min(m_PlotInk.right, m_ClientWidth);
+    const int bottom = std::min(m_PlotInk.bottom, m_ClientHeight);
+    const bool ink = left < right && top < bottom;
+    if (!m_PaintHoldsBackground) {
+      BitBlt(memory, 0, 0, m_ClientWidth, m_ClientHeight, m_DcGrid, 0, 0, SRCCOPY);
+      m_PaintHoldsBackground = true;
+    } else if (ink) {
+      BitBlt(memory, left, top, right - left, bottom - top, m_DcGrid, left, top, SRCCOPY);
+    }
+    if (ink)
+      TransparentImage(memory, left, top, right - left, bottom - top, m_DcPlot, left, top, right - left,
+                       bottom - top, kTransparent);
   } else {
     // Not configured yet: the background colour alone, as the first rebuild would start.
     RECT all{0, 0, m_ClientWidth, m_ClientHeight};
     FillRect(memory, &all, m_BrushBack);
+    m_PaintHoldsBackground = false;
   }
   BitBlt(target, 0, 0, m_ClientWidth, m_ClientHeight, memory, 0, 0, SRCCOPY);
-
-  SelectObject(memory, oldBitmap);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
 }

@@ -38,6 +38,8 @@ class COScopeChart {
   // Clamps, smooths and draws one value; returns the smoothed value of the call before.
   double AddValue(double value);
   // Combines the two surfaces in a third off-screen bitmap and copies it to `target` at (0, 0).
+  // The third bitmap is made at the first paint (compatible with `target`) and kept while the
+  // client size stays the same.
   void Paint(HDC target) const;
 
   // The bar colour of a drawn value.
@@ -64,7 +66,9 @@ class COScopeChart {
   void DrawNewValue();
   // A surface of the client size: a memory DC compatible with `like` holding its own bitmap.
   void CreateSurface(HDC like, HDC& dc, HBITMAP& bitmap, HBITMAP& oldBitmap) const;
-  void ReleaseSurface(HDC& dc, HBITMAP& bitmap, HBITMAP& oldBitmap);
+  static void ReleaseSurface(HDC& dc, HBITMAP& bitmap, HBITMAP& oldBitmap);
+  // Widens the part of the plot surface that may hold anything but white.
+  void AddInk(int left, int top, int right, int bottom);
 
   int m_Decimals = 3;
   std::u16string m_UnitsText = u"Y units";
@@ -91,4 +95,16 @@ class COScopeChart {
   HBITMAP m_BitmapPlot = nullptr;
   HBITMAP m_BitmapOldGrid = nullptr;
   HBITMAP m_BitmapOldPlot = nullptr;
+  // The plot surface is white outside this rectangle (empty after a rebuild), so a paint lays
+  // only this part of it over the background.
+  RECT m_PlotInk{0, 0, 0, 0};
+  // The paint's combining bitmap, kept from one paint to the next while the client size holds.
+  mutable HDC m_DcPaint = nullptr;
+  mutable HBITMAP m_BitmapPaint = nullptr;
+  mutable HBITMAP m_BitmapOldPaint = nullptr;
+  mutable int m_PaintWidth = 0;
+  mutable int m_PaintHeight = 0;
+  // True while the combining bitmap holds the background everywhere outside the plot's ink (a
+  // rebuild redraws the background; until the next paint it holds the old one).
+  mutable bool m_PaintHoldsBackground = false;
 };

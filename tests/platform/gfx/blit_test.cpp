@@ -156,6 +156,27 @@ TEST(Blit, TransparentImageLeavesKeyColouredPixelsTargetsUntouched) {
   EXPECT_EQ(second.At(2, 1), kGreen);
 }
 
+// Rows of every width from 1 to 40 at odd offsets, key and other pixels mixed: the rows are
+// combined several pixels at a time, so the tails after the last whole group must match too.
+TEST(Blit, TransparentImageMatchesPixelByPixelForEveryRowWidth) {
+  constexpr int kSize = 48;
+  Canvas image(kSize, 3, kWhite);
+  for (int x = 0; x < kSize; ++x)
+    for (int y = 0; y < 3; ++y)
+      if ((x * 7 + y * 3) % 5 > 1) SetPixel(image.dc, x, y, RGB(x * 5, y * 80, 255 - x));
+  for (int width = 1; width <= 40; ++width) {
+    Canvas target(kSize + 4, 5, kGreen);
+    ASSERT_TRUE(TransparentImage(target.dc, 3, 1, width, 3, image.dc, 5, 0, width, 3, kWhite));
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < kSize + 4; ++x) {
+        const bool inside = x >= 3 && x < 3 + width && y >= 1 && y < 4;
+        const COLORREF source = inside ? GetPixel(image.dc, x - 3 + 5, y - 1) : kWhite;
+        const COLORREF expected = source == kWhite ? kGreen : source;
+        ASSERT_EQ(target.At(x, y), expected) << "width " << width << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(Blit, OverlappingCopyWithinOneBitmapScrollsCleanly) {
   struct Case {
     int dx, dy;

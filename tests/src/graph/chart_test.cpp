@@ -311,6 +311,39 @@ TEST_F(SignalChart, PaintLaysBarsOverTheBackgroundWithWhiteTransparent) {
   EXPECT_EQ(GetPixel(target.dc, p.right - 4, middle - chart.PlotHeight() / 4), kCyan);
 }
 
+// Every pixel of a paint is the plot surface's where that is not white and the background's
+// elsewhere: after values at both limits, repeated paints, a clear, and a resize without a rebuild
+// (which moves the plot while the surfaces keep their drawing).
+TEST_F(SignalChart, PaintCombinesBothSurfacesEverywhere) {
+  const auto expectCombined = [&](int width, int height, const char* when) {
+    MemorySurface target(width, height);
+    chart.Paint(target.dc);
+    int mismatches = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const COLORREF plot = Plot(x, y);
+        const COLORREF expected = plot == kWhite ? Background(x, y) : plot;
+        if (GetPixel(target.dc, x, y) != expected) ++mismatches;
+      }
+    EXPECT_EQ(mismatches, 0) << when;
+  };
+  expectCombined(240, 180, "after the rebuild");
+  for (int i = 0; i < 30; ++i) chart.AddValue(-60.0 + 35.0 * std::sin(i * 0.4));
+  expectCombined(240, 180, "after a rising and falling signal");
+  chart.AddValue(0.0);
+  chart.AddValue(0.0);
+  chart.AddValue(-100.0);
+  chart.AddValue(-100.0);
+  expectCombined(240, 180, "after both limits");
+  expectCombined(240, 180, "painted again unchanged");
+  chart.RebuildSurfaces(nullptr, kClient);
+  expectCombined(240, 180, "after a clear");
+  for (int i = 0; i < 10; ++i) chart.AddValue(-30.0 - 5.0 * i);
+  chart.RecalcLayout(RECT{0, 0, 200, 150});
+  for (int i = 0; i < 10; ++i) chart.AddValue(-90.0 + 8.0 * i);
+  expectCombined(200, 150, "after a resize without a rebuild");
+}
+
 TEST(ChartColours, RebuildUsesNewGridAndBackColours) {
   COScopeChart chart;
   chart.SetLimits(-100.0, 0.0, 1);
