@@ -142,6 +142,12 @@ void BM_ExportToFile(benchmark::State& state) {
 
 }  // namespace
 
+// What the allocator has handed out: the heap's chunks in use and the large blocks it maps apart.
+std::size_t AllocatedBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
 // Memory per record, as the allocator counts it (its own headers included): a table of the given
 // size built the way scans build it, 128 entries at a time, with its display list rebuilt.
 void BM_MemoryPerRecord(benchmark::State& state) {
@@ -150,7 +156,7 @@ void BM_MemoryPerRecord(benchmark::State& state) {
   for (auto _ : state) {
     Bench b;
     std::vector<SCAN_ENTRY> scan(128);
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = AllocatedBytes();
     b.table.emplace(b.settings, b.languages);
     for (DWORD i = 0; i < records; i += 128) {
       const DWORD n = std::min<DWORD>(128, records - i);
@@ -160,7 +166,7 @@ void BM_MemoryPerRecord(benchmark::State& state) {
     int visible = 0;
     int active = 0;
     b.table->RebuildList(visible, active);
-    perRecord = static_cast<double>(mallinfo2().uordblks - before) / records;
+    perRecord = static_cast<double>(AllocatedBytes() - before) / records;
     state.PauseTiming();
     b.table->RemoveAll();  // nothing to export
     state.ResumeTiming();

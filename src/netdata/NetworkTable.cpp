@@ -86,6 +86,18 @@ DWORD TwinHash(const NETWORK_INFO& r) {
   return static_cast<DWORD>(h ^ (h >> 32));
 }
 
+// A hint that `p` is read soon; no effect on what the program does.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+// How many entries ahead a walk of random places asks for them: enough to cover a miss to memory.
+constexpr std::size_t kPrefetchAhead = 8;
+
 // A record's id with the hash of its name, security and mode.
 struct KEYED_ID {
   DWORD Hash;
@@ -98,18 +110,22 @@ class CTwinIndex {
  public:
   // same(a, b): whether the records a and b are twins; asked only when their hashes are equal.
   template <typename Same>
-  CTwinIndex(const std::vector<KEYED_ID>& present, Same&& same) {
+  CTwinIndex(const KEYED_ID* present, std::size_t count, Same&& same) {
     std::size_t capacity = 16;
-    while (capacity < present.size() * 2) capacity *= 2;
+    while (capacity < count * 2) capacity *= 2;
     m_Slots.resize(capacity, {0, -1});
     m_Mask = capacity - 1;
-    for (const KEYED_ID& p : present) {
+    for (std::size_t k = 0; k < count; ++k) {
+      if (k + kPrefetchAhead < count) Prefetch(present[k + kPrefetchAhead].Hash);
+      const KEYED_ID& p = present[k];
       std::size_t i = p.Hash & m_Mask;
       for (; m_Slots[i].Id >= 0; i = (i + 1) & m_Mask)
         if (m_Slots[i].Hash == p.Hash && same(m_Slots[i].Id, p.Id)) break;  // a second record of a known key
       if (m_Slots[i].Id < 0) m_Slots[i] = p;
     }
   }
+
+  void Prefetch(DWORD hash) const { ::Prefetch(&m_Slots[hash & m_Mask]); }
 
   // Whether a present record matches: match(id) is asked for each one whose hash is equal.
   template <typename Match>
@@ -263,8 +279,28 @@ void CNetworkTable::Summarize(const NETWORK_INFO& r) {
   if (r.Active) flags |= kActive;
   if (r.Security != 0) flags |= kSecured;
   if (r.InfrastructureMode != 1) flags |= kNotAccessPoint;
-  Flags(r.Id) = flags;
-  TwinHashOf(r.Id) = TwinHash(r);
+  SUMMARY& summary = Summary(r.Id);
+  summary.Flags = flags;
+  summary.TwinHash = TwinHash(r);
+  summary.LastSecond = SecondOf(r.LastSeen);
+}
+
+LONG CNetworkTable::SecondOf(DATE date) const {
+  const double seconds = (date - m_Epoch) * 86400.0;
+  if (!(seconds > kNoSecond + 1.0 && seconds < 0x7FFFFFFF - 1.0)) return kNoSecond;  // NaN too
+  return static_cast<LONG>(seconds < 0 ? seconds - 0.5 : seconds + 0.5);  // to the nearest second
+}
+
+bool CNetworkTable::IsStale(LONG id, DATE now, LONG nowSecond) const {
+  // Times are whole seconds, so the seconds decide all but ages within a second of the limit,
+  // which the record's own time decides exactly.
+  const LONG last = Summary(id).LastSecond;
+  if (nowSecond != kNoSecond && last != kNoSecond) {
+    const long long age = static_cast<long long>(nowSecond) - last;
+    if (age >= 122) return true;
+    if (age <= 119) return false;
+  }
+  return (now - Record(id).LastSeen) * 86400.0 >= kStaleAge;
 }
 
 template <typename F>
@@ -273,9 +309,9 @@ void CNetworkTable::ForEachId(F&& visit) const {
   for (LONG bucket = 0; bucket < kIdBuckets && bucket < groups; ++bucket) {
     for (LONG g = bucket + (groups - 1 - bucket) / 17 * 17; g >= 0; g -= 17) {
       // A group of 16 never straddles two blocks.
-      const BYTE* flags = &Flags(16 * g);
+      const SUMMARY* group = &Summary(16 * g);
       for (LONG id = std::min(16 * g + 15, m_NextId - 1); id >= 16 * g; --id)
-        if (flags[id - 16 * g] & kExists) visit(id);
+        if (group[id - 16 * g].Flags & kExists) visit(id);
     }
   }
 }
@@ -354,6 +390,7 @@ bool CNetworkTable::AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE n
     return false;
   }
   if (!ReserveIndex(m_IndexCount + 1)) return false;
+  if (m_NextId == 0) m_Epoch = now;
   NETWORK_INFO& r = Record(m_NextId);
   r = NETWORK_INFO{};
   r.Active = 1;
@@ -439,14 +476,17 @@ void CNetworkTable::RebuildList(int& visibleCount, int& activeCount) {
   const BYTE hidden = (hideWep ? kSecured : 0) | (hidePeer ? kNotAccessPoint : 0);
   CLock lock(m_Lock);
   m_Display.clear();
-  m_Absent.clear();
+  // The list grows by an eighth when it must, not twice its size: little slack in a large table.
+  const auto records = static_cast<std::size_t>(m_IndexCount);
+  if (m_Display.capacity() < records) m_Display.reserve(records + records / 8);
+  // Two walks, the present records and then the others, so the list needs no second buffer.
   ForEachId([&](LONG id) {
-    const BYTE flags = Flags(id);
-    if (flags & hidden) return;
-    (flags & kActive ? m_Display : m_Absent).push_back(id);
+    if ((Flags(id) & (hidden | kActive)) == kActive) m_Display.push_back(id);
   });
   activeCount = static_cast<int>(m_Display.size());
-  m_Display.insert(m_Display.end(), m_Absent.begin(), m_Absent.end());
+  ForEachId([&](LONG id) {
+    if ((Flags(id) & (hidden | kActive)) == 0) m_Display.push_back(id);
+  });
   visibleCount = static_cast<int>(m_Display.size());
 }
 
@@ -454,6 +494,7 @@ void CNetworkTable::PurgeStale() {
   CLock lock(m_Lock);
   if (m_Active.empty()) return;  // no present record: nothing can have a twin
   const DATE now = Now();
+  const LONG nowSecond = SecondOf(now);
   const auto record = [this](LONG id) -> const NETWORK_INFO& { return Record(id); };
   std::vector<LONG> dropped;
   try {
@@ -463,23 +504,27 @@ void CNetworkTable::PurgeStale() {
     std::vector<KEYED_ID> present;
     std::vector<KEYED_ID> stale;
     present.reserve(m_Active.size());
+    stale.reserve(m_IndexCount - std::min(m_IndexCount, m_Active.size()));
     for (std::size_t b = 0; b < m_Blocks.size(); ++b) {
       const BLOCK& block = *m_Blocks[b];
       const std::size_t n = std::min(kBlockSize, static_cast<std::size_t>(m_NextId) - b * kBlockSize);
       for (std::size_t k = 0; k < n; ++k) {
-        const BYTE flags = block.Flags[k];
-        if (!(flags & kExists)) continue;
-        const KEYED_ID key{block.TwinHash[k], static_cast<LONG>(b * kBlockSize + k)};
-        if (flags & kActive)
+        const SUMMARY& summary = block.Summaries[k];
+        if (!(summary.Flags & kExists)) continue;
+        const KEYED_ID key{summary.TwinHash, static_cast<LONG>(b * kBlockSize + k)};
+        if (summary.Flags & kActive)
           present.push_back(key);
-        else if ((now - block.Records[k].LastSeen) * 86400.0 >= kStaleAge)
+        else if (IsStale(key.Id, now, nowSecond))
           stale.push_back(key);
       }
     }
     if (stale.empty()) return;
-    const CTwinIndex index(present, [&](LONG a, LONG b) { return IsTwin(record(a), record(b)); });
-    for (const KEYED_ID& s : stale)
-      if (index.Find(s.Hash, [&](LONG a) { return IsTwin(record(a), record(s.Id)); })) dropped.push_back(s.Id);
+    const auto same = [&](LONG a, LONG b) { return IsTwin(record(a), record(b)); };
+    const CTwinIndex index(present.data(), present.size(), same);
+    for (std::size_t k = 0; k < stale.size(); ++k) {
+      if (k + kPrefetchAhead < stale.size()) index.Prefetch(stale[k + kPrefetchAhead].Hash);
+      if (index.Find(stale[k].Hash, [&](LONG a) { return same(a, stale[k].Id); })) dropped.push_back(stale[k].Id);
+    }
   } catch (const std::bad_alloc&) {
     return;  // keep everything; the next purge tries again
   }

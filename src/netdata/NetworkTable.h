@@ -47,25 +47,34 @@ class CNetworkTable {
   enum : BYTE { kExists = 1, kActive = 2, kSecured = 4, kNotAccessPoint = 8 };
   // Records live in fixed blocks by id (numbers are given in order and never twice), so that they
   // never move, cost no allocation each and leave at most one block's slack; beside each record
-  // its summary bits and the hash of its name, security and mode, which the walks of the list and
-  // the purge read instead of the records. A purged record leaves its place empty.
+  // its summary bits, the hash of its name, security and mode and its last sighting, which the
+  // walks of the list and the purge read instead of the records. A purged record leaves its place empty.
   static constexpr unsigned kBlockShift = 10;
   static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockShift;
+  // What a merge changes beside a record lies in one cache line, and a walk reads these in order.
+  struct SUMMARY {
+    LONG LastSecond;  // the record's LastSeen in whole seconds from m_Epoch, or kNoSecond
+    DWORD TwinHash;
+    BYTE Flags;
+  };
+  static constexpr LONG kNoSecond = -0x7FFFFFFF - 1;  // a time too far from m_Epoch to count in seconds
   struct BLOCK {
     NETWORK_INFO Records[kBlockSize];
-    DWORD TwinHash[kBlockSize];
-    BYTE Flags[kBlockSize];
+    SUMMARY Summaries[kBlockSize];
   };
 
   NETWORK_INFO& Record(LONG id) const {
     return m_Blocks[static_cast<std::size_t>(id) >> kBlockShift]->Records[static_cast<std::size_t>(id) & (kBlockSize - 1)];
   }
-  BYTE& Flags(LONG id) const {
-    return m_Blocks[static_cast<std::size_t>(id) >> kBlockShift]->Flags[static_cast<std::size_t>(id) & (kBlockSize - 1)];
+  SUMMARY& Summary(LONG id) const {
+    return m_Blocks[static_cast<std::size_t>(id) >> kBlockShift]->Summaries[static_cast<std::size_t>(id) & (kBlockSize - 1)];
   }
-  DWORD& TwinHashOf(LONG id) const {
-    return m_Blocks[static_cast<std::size_t>(id) >> kBlockShift]->TwinHash[static_cast<std::size_t>(id) & (kBlockSize - 1)];
-  }
+  BYTE& Flags(LONG id) const { return Summary(id).Flags; }
+
+  // A time in whole seconds from m_Epoch (the first record's first sighting), or kNoSecond.
+  LONG SecondOf(DATE date) const;
+  // Whether the record was last seen over 120 s (rounded to the second) before `now`.
+  bool IsStale(LONG id, DATE now, LONG nowSecond) const;
 
   void AnnounceNewNetwork(const NETWORK_INFO& record);
   // Takes the next id for a record made from the entry; false (nothing changed) when memory runs out.
@@ -95,6 +104,6 @@ class CNetworkTable {
   std::vector<LONG> m_Active;
   // The display list names records by id, so a position whose record was purged reads as not found.
   std::vector<LONG> m_Display;
-  std::vector<LONG> m_Absent;  // scratch for RebuildList
   LONG m_NextId = 0;
+  DATE m_Epoch = 0;
 };
