@@ -48,10 +48,11 @@ class ScratchTest : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(dir_);
   }
 
-  // Runs `program` headless on the script, in this test's folder, at a fixed start time.
+  // Runs `program` headless on the script, in this test's folder (where the script's relative file
+  // names land), at a fixed start time.
   RunResult Run(const std::string& program, const std::string& script, const std::string& extra = "") {
     std::ofstream(dir_ / "script.txt") << script;
-    const std::string cmd = program + " --headless --script " + (dir_ / "script.txt").string() + " --program-dir " +
+    const std::string cmd = "cd " + dir_.string() + " && " + program + " --headless --script " + (dir_ / "script.txt").string() + " --program-dir " +
                             dir_.string() + " --registry " + (dir_ / "registry.reg").string() +
                             " --clock 2026-03-12T14:05:09 " + extra + " 2> " + (dir_ / "stderr.txt").string();
     RunResult r;
