@@ -395,10 +395,28 @@ def radio_mast():
 
 # Flags, 16 x 10, 24-bit, full bleed, drawn black-transparent on a button: no pure black anywhere.
 
-def flag(*shapes):
+class CrispPicture(Picture):
+    """A picture whose every pixel takes the nearest of the colours painted: at 16 x 10 a detailed
+    flag reads better as clean pixels than as the blends that smoothing leaves."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.colours = []
+
+    def paint(self, shape, colour):
+        self.colours.append(colour)
+        return super().paint(shape, colour)
+
+    def pixels(self):
+        def nearest(p):
+            return min(self.colours, key=lambda c: sum((p[i] - c[i]) ** 2 for i in range(3)))
+        return [[nearest(p) for p in row] for row in super().pixels()]
+
+
+def flag(*shapes, crisp=False):
     """shapes: (shape, colour) pairs, the first usually the whole field."""
     def draw():
-        p = Picture(16, 10, key=BLACK, matte=WHITE, samples=8)
+        p = (CrispPicture if crisp else Picture)(16, 10, key=BLACK, matte=WHITE, samples=8)
         for shape, colour in shapes:
             p.paint(shape, colour)
         return p
@@ -438,6 +456,7 @@ FLAG_UK = flag(
     (Rect(0, 3, 16, 7), FLAG_WHITE),
     (Rect(7, 0, 9, 10), (200, 16, 46)),
     (Rect(0, 4, 16, 6), (200, 16, 46)),
+    crisp=True,
 )
 FLAG_FRANCE = flag(*bands([(0, 35, 149), FLAG_WHITE, (237, 41, 57)], vertical=True))
 FLAG_ITALY = flag(*bands([(0, 146, 70), FLAG_WHITE, (206, 43, 55)], vertical=True))
@@ -466,6 +485,7 @@ FLAG_PORTUGAL = flag(
     (Circle(6.4, 5, 2.9), (255, 225, 0)),                     # the armillary sphere
     (Circle(6.4, 5, 1.9), (218, 41, 28)),                     # the shield on it
     (RoundRect(5.6, 4.0, 7.2, 6.2, 0.4), FLAG_WHITE),
+    crisp=True,
 )
 
 # file name, resource id, bits per pixel, picture
