@@ -2,6 +2,7 @@
 """Generates every bitmap of src/res/fernwick.rc into src/res/bitmaps/ from the shape descriptions below.
 
     python3 tools/make_bitmaps.py [output folder]      (default: src/res/bitmaps in this project)
+    python3 tools/make_bitmaps.py --check [folder]     (fails when a checked-in file differs; a test)
 
 Standard library only, and the same bytes on every run, so the .bmp files are checked in and a build
 needs nothing but the resource compiler. Run it again after changing a description and commit both.
@@ -523,12 +524,31 @@ BITMAPS = [
 
 
 def main():
+    args = sys.argv[1:]
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "src", "res", "bitmaps")
-    os.makedirs(folder, exist_ok=True)
+    folder = args[0] if args else os.path.join(root, "src", "res", "bitmaps")
+    stale = []
+    if not check:
+        os.makedirs(folder, exist_ok=True)
     for name, _, bits, draw in BITMAPS:
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(bmp_bytes(draw().pixels(), bits))
+        data = bmp_bytes(draw().pixels(), bits)
+        path = os.path.join(folder, name)
+        if check:
+            try:
+                with open(path, "rb") as f:
+                    same = f.read() == data
+            except OSError:
+                same = False
+            if not same:
+                stale.append(name)
+        else:
+            with open(path, "wb") as f:
+                f.write(data)
+    if stale:
+        print("not what tools/make_bitmaps.py makes (run it and commit the result): " + ", ".join(stale))
+        sys.exit(1)
 
 
 if __name__ == "__main__":
