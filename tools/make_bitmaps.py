@@ -282,8 +282,8 @@ STRIKE_RED = (225, 0, 0)
 
 
 def strike(p):
-    p.paint(Stroke((2.5, 2.5), (13.5, 13.5), 2.4), STRIKE_RED)
-    p.paint(Stroke((13.5, 2.5), (2.5, 13.5), 2.4), STRIKE_RED)
+    p.paint(Stroke((3, 3), (13, 13), 2.2), STRIKE_RED)
+    p.paint(Stroke((13, 3), (3, 13), 2.2), STRIKE_RED)
     return p
 
 
@@ -308,8 +308,8 @@ def loudspeaker():
     p.paint(Rect(1.5, 5.5, 5, 10.5), body)                    # the magnet
     p.paint(Polygon((4.5, 5.5), (9, 1.5), (9, 14.5), (4.5, 10.5)), body)  # the cone
     p.paint(Polygon((5.3, 6.3), (8.2, 3.6), (8.2, 6.5), (5.3, 8)), (120, 130, 156))  # light on the cone
-    p.paint(Arc(9, 8, 2.2, 3.6, -50, 50), body)               # sound waves
-    p.paint(Arc(9, 8, 4.7, 6.1, -50, 50), body)
+    p.paint(Arc(9, 8, 2.0, 3.7, -50, 50), body)               # sound waves
+    p.paint(Arc(9, 8, 4.6, 6.3, -50, 50), body)
     return p
 
 
