@@ -113,7 +113,7 @@ TEST_F(ContactSheet, TemplatesOnTheScreenAndEveryBitmap) {
            << "screenshot " << (dir_ / shots[1]).string() << "\nwait 1000\n"
            << "screenshot " << (dir_ / shots[2]).string() << "\nok\n";
   }
-  const std::string cmd = std::string(RES_LAYOUT_APP) + " --headless --screen 240x320 --script " +
+  const std::string cmd = std::string(RES_LAYOUT_APP) + " --headless --screen 240x320 --clock 2026-03-12T14:05:09 --script " +
                           (dir_ / "script.txt").string() + " --program-dir " + dir_.string() + " --registry " +
                           (dir_ / "registry.reg").string() + " 2> " + (dir_ / "stderr.txt").string();
   const int status = std::system(cmd.c_str());

@@ -11,10 +11,10 @@
 
 namespace {
 
-// Where start-up puts things in portrait (pixels); the page area lies below a tab strip assumed
-// 20 pixels high, which is the tab control's to decide.
+// Where start-up puts things in portrait (pixels); the page area lies below the tab control's
+// strip, 25 pixels high on a screen of this size.
 constexpr RECT kTabArea{4, 6, 4 + 232, 6 + 172};
-constexpr int kTabStrip = 20;
+constexpr int kTabStrip = 25;
 constexpr POINT kExit{20, 199}, kSuspend{160, 199};
 
 LRESULT StandInProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -242,6 +242,24 @@ TEST_F(TemplateLayout, OptionsPageLeavesRoomForTheResizedSlidersAndTheFontPrevie
   }
 }
 
+TEST_F(TemplateLayout, PageControlsFitThePageAreaUnderTheTabStrip) {
+  // The main window's tab container is 232 x 172 with a 25-pixel strip on a 240 x 320 screen; the
+  // pages are cut to the 147 pixels below it.
+  constexpr int kPageAreaHeight = 172 - 25;
+  for (UINT id : {IDD_SCANNER, IDD_OPTIONS}) {
+    HWND d = Make(id);
+    ASSERT_NE(d, nullptr);
+    for (const TemplateSpec& spec : kTemplates) {
+      if (spec.id != id) continue;
+      for (const ControlSpec& c : spec.controls) {
+        if (std::u16string(c.className) == u"ComboBox") continue;  // its list drops over what is below
+        EXPECT_LE(Rect(d, c.id).bottom, kPageAreaHeight) << "control " << c.id << " of " << id;
+      }
+    }
+    DestroyWindow(d);
+  }
+}
+
 // ---- menus ----------------------------------------------------------------------------------------
 
 struct Item {
