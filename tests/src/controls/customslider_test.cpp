@@ -201,16 +201,16 @@ TEST_F(SliderTest, TheSecondTapOfADoubleTapIsAPress) {
   log.clear();
   Down(hwnd, 40, 15);
   Up(hwnd, 40, 15);
-  Down(hwnd, 24, 15);  // at once: a double tap
+  Down(hwnd, 41, 15);  // at once and nearby: a double tap
   EXPECT_TRUE(slider->IsPressed());
   EXPECT_EQ(GetCapture(), hwnd);
-  EXPECT_EQ(slider->GetPos(), 5);
+  EXPECT_EQ(Columns(kPressed), std::make_pair(30, 50));
   Move(hwnd, 69, 15);
   Up(hwnd, 69, 15);
   EXPECT_EQ(slider->GetPos(), 2);
   const auto s = Scrolls();
   ASSERT_EQ(s.size(), 5u);
-  EXPECT_EQ(std::make_pair(s[2].code, s[2].pos), std::make_pair(4u, 5));
+  EXPECT_EQ(std::make_pair(s[2].code, s[2].pos), std::make_pair(4u, 3));
   EXPECT_EQ(std::make_pair(s[3].code, s[3].pos), std::make_pair(5u, 2));
   EXPECT_EQ(std::make_pair(s[4].code, s[4].pos), std::make_pair(4u, 2));
 }
