@@ -170,7 +170,7 @@ ATOM RegisterClass(const WNDCLASSW* wc) {
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;
   }
-  if (S().classFault) {
+  if (S().classFault != 0) {
     SetLastError(S().classFault);
     return 0;
   }
@@ -989,6 +989,8 @@ void NotifyShell() {
 
 namespace WindowSystem {
 
+void FailClassRegistrations(DWORD error) { S().classFault = error; }
+
 void Reset() {
   State& s = S();
   s.inputWaiter = nullptr;
@@ -1033,7 +1035,5 @@ void SetInputWaiter(std::function<void()> waiter) { S().inputWaiter = std::move(
 void SetCreationHook(std::function<void(HWND)> hook) { S().creationHook = std::move(hook); }
 
 void AddDestroyListener(std::function<void(HWND)> listener) { S().destroyListeners.push_back(std::move(listener)); }
-
-void FailClassRegistrations(DWORD error) { S().classFault = error; }
 
 }  // namespace WindowSystem
