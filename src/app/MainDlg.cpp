@@ -89,13 +89,12 @@ BOOL CMainDlg::OnInitDialog() {
   m_TabContainer.InsertPage(1, g_LanguageStrings.GetString(1).c_str(), m_pOptionsPage);
 #endif
 
-#ifdef FERNWICK_HAS_CUSTOM_BUTTON
   m_ExitButton.SetFaceColor(caption);
   m_ExitButton.SetDownFaceColor(caption);
   m_ExitButton.SetGradientColors(caption, kGradientGrey);
   m_ExitButton.SetLayout(0x10);
   m_ExitButton.SetTexts(g_LanguageStrings.GetString(2).c_str(), u"");
-  m_ExitButton.SetTextFont(m_ButtonFont);
+  m_ExitButton.SetTextFont(&m_ButtonFont);
 
   m_SuspendButton.SetFaceColor(caption);
   m_SuspendButton.SetDownFaceColor(caption);
@@ -103,11 +102,7 @@ BOOL CMainDlg::OnInitDialog() {
   m_SuspendButton.SetGradientColors(caption, kGradientGrey);
   m_SuspendButton.SetLayout(0x10);
   m_SuspendButton.ModifyStyle(0, BS_PUSHLIKE);  // each tap toggles it
-  m_SuspendButton.SetTextFont(m_ButtonFont);
-#else
-  m_ExitButton.SetWindowText(g_LanguageStrings.GetString(2).c_str());
-  m_SuspendButton.SetWindowText(g_LanguageStrings.GetString(3).c_str());
-#endif
+  m_SuspendButton.SetTextFont(&m_ButtonFont);
 
   FillAdapterList();
   OnAdapterChange();

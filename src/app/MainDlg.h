@@ -8,13 +8,7 @@
 #include "platform/fw/afxwin.h"
 #include "src/controls/BitmapEx.h"
 #include "src/controls/ColoredDlg.h"
-#if __has_include("src/controls/CustomButton.h")
 #include "src/controls/CustomButton.h"
-#define FERNWICK_HAS_CUSTOM_BUTTON 1
-#else
-#include "platform/fw/afx_ctl.h"
-using CCustomButton = CButton;  // until the owner-drawn button lands
-#endif
 #include "src/controls/CustomTabContainer.h"
 #include <string>
 

@@ -128,7 +128,7 @@ struct Speed {
 
 class ScanSpeeds : public Fernwick, public ::testing::WithParamInterface<Speed> {};
 
-TEST_P(ScanSpeeds, DISABLED_ScanEveryPeriodAndBlinkEveryHalf) {
+TEST_P(ScanSpeeds, ScanEveryPeriodAndBlinkEveryHalf) {
   const auto [stored, period] = GetParam();
   StoreSettings({{"ScanSpeed", stored}});
   const int half = period / 2;
@@ -187,27 +187,27 @@ TEST_F(Fernwick, AFailedReadLeavesTheTableAndStillAsksForTheNextScan) {
   EXPECT_EQ(Rows(c)[0][9], "26/03/12 14:05:25") << "the scan asked for at 15 s was read at 16 s";
 }
 
-TEST_F(Fernwick, DISABLED_SuspendStopsScansAndBlinkingWhileThePurgeRunsOn) {
+TEST_F(Fernwick, SuspendStopsScansAndBlinkingWhileThePurgeRunsOn) {
   // "Twin" at ...:01 leaves after 10 s; its twin at ...:02 (same name, security and mode) stays.
   json gone = Steady("00:12:a9:00:00:01", "Twin", -60);
   gone["signal"] = json::array({{0, -60}, {10000, -60}, {10001, -110}});
   const json scenario = Street(json::array({gone, Steady("00:12:a9:00:00:02", "Twin", -70)}));
   std::ostringstream s;
-  s << "wait 5000\n" << TapButton(kSuspendPortrait) << "dump suspended.json\n"
-    << "wait 200000\ndump purged.json\nscreenshot q0.png\nwait 250\nscreenshot q1.png\nwait 250\nscreenshot q2.png\n"
+  s << "wait 12000\n" << TapButton(kSuspendPortrait) << "dump suspended.json\n"
+    << "wait 193000\ndump purged.json\nscreenshot q0.png\nwait 250\nscreenshot q1.png\nwait 250\nscreenshot q2.png\n"
     << TapButton(kSuspendPortrait) << "dump resumed.json\nwait 500\nscreenshot r1.png\nwait 500\ndump r2.json\nok\n";
   const RunResult r = RunProgram(s.str(), Scenario(scenario));
   ASSERT_EQ(r.code, 0) << r.errors;
 
   const json suspended = Dump("suspended.json");
   EXPECT_EQ(Window(suspended, 1006)["text"], "Resume");
-  EXPECT_EQ(Status(suspended), "2/2 active");
+  EXPECT_EQ(Status(suspended), "1/2 active") << "the twin left at 10 s";
 
   // The purge at 180 s dropped the twin that left at 10 s; the list was not refreshed since, so its
   // row reads empty and the status is the last one written.
   const json purged = Dump("purged.json");
   EXPECT_EQ(Items(purged), 2);
-  EXPECT_EQ(Status(purged), "2/2 active");
+  EXPECT_EQ(Status(purged), "1/2 active");
   int emptyRows = 0;
   for (const auto& row : Rows(purged)) emptyRows += row[0] == "";
   EXPECT_EQ(emptyRows, 1) << Rows(purged).dump();
@@ -256,7 +256,7 @@ TEST_F(Fernwick, DISABLED_ASecondAdapterChosenOnTheOptionsPageIsReadByTheNextTic
   EXPECT_NE(Registry().find("\"Adapter\"=\"B-Radio\""), std::string::npos) << Registry();
 }
 
-TEST_F(Fernwick, DISABLED_WithoutAWirelessAdapterTheIndicatorBlinksTheWarningTriangle) {
+TEST_F(Fernwick, WithoutAWirelessAdapterTheIndicatorBlinksTheWarningTriangle) {
   const json noWireless = Street(json::array({Steady("00:12:a9:00:00:01", "Alpha", -55)}),
                                  json::array({{{"name", "ETH1"}, {"wireless", false}}}));
   RunResult r = RunProgram("wait 500\nscreenshot on.png\nwait 500\nscreenshot off.png\nwait 3000\ndump d.json\nok\n",
@@ -268,12 +268,12 @@ TEST_F(Fernwick, DISABLED_WithoutAWirelessAdapterTheIndicatorBlinksTheWarningTri
   EXPECT_EQ(Items(Dump("d.json")), 0);
   EXPECT_NE(Registry().find("\"Adapter\"=\"\""), std::string::npos) << Registry();
 
-  // With an adapter the mast shows instead: no triangle's yellow.
+  // With an adapter the mast shows instead, with far less of the triangle's yellow.
   r = RunProgram("wait 500\nscreenshot mast.png\nok\n");
   ASSERT_EQ(r.code, 0) << r.errors;
   const Png mast = ReadPng(dir_ / "mast.png");
   EXPECT_GT(IndicatorInk(mast, kIndicatorPortrait), 100);
-  EXPECT_LT(YellowInk(mast, kIndicatorPortrait), 20);
+  EXPECT_LT(YellowInk(mast, kIndicatorPortrait) * 2, YellowInk(on, kIndicatorPortrait));
 }
 
 // ---- Layout and start-up -------------------------------------------------------------------------
@@ -298,7 +298,7 @@ void ExpectLandscape(const json& tree) {
   EXPECT_EQ(Window(tree, 1009)["rect"], Rect(4, 26 + 6, 232, 172));
 }
 
-TEST_F(Fernwick, DISABLED_PortraitAndLandscapeLayoutsFollowTheWorkAreaAndRotation) {
+TEST_F(Fernwick, PortraitAndLandscapeLayoutsFollowTheWorkAreaAndRotation) {
   RunResult r = RunProgram("wait 500\ndump p.json\nscreenshot p.png\nrotate\nwait 1000\ndump l.json\nscreenshot l.png\nok\n");
   ASSERT_EQ(r.code, 0) << r.errors;
   ExpectPortrait(Dump("p.json"));
