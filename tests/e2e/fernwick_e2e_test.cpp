@@ -223,6 +223,18 @@ TEST_F(Fernwick, SuspendStopsScansAndBlinkingWhileThePurgeRunsOn) {
   EXPECT_EQ(Rows(r2)[0][5], "00-12-a9-00-00-02");
 }
 
+TEST_F(Fernwick, APressThatSlidesOffSuspendChangesNeitherItsCaptionNorTheScanning) {
+  const RunResult r = RunProgram(
+      "wait 2500\ndown 190 236\ndump held.json\nmove 120 300\nup 120 300\ndump off.json\nwait 1000\ndump later.json\n" +
+      TapButton(kSuspendPortrait) + "dump tapped.json\nok\n");
+  ASSERT_EQ(r.code, 0) << r.errors;
+  EXPECT_EQ(Window(Dump("off.json"), 1006)["text"], "Suspend");
+  const json later = Dump("later.json");
+  EXPECT_EQ(Window(later, 1006)["text"], "Suspend");
+  EXPECT_EQ(Rows(later)[0][9], "26/03/12 14:05:12") << "still scanning";
+  EXPECT_EQ(Window(Dump("tapped.json"), 1006)["text"], "Resume") << "a whole tap suspends";
+}
+
 TEST_F(Fernwick, NoTickWhileTheListMenuIsOpen) {
   const json scenario = Street(json::array({Steady("00:12:a9:00:00:01", "Alpha", -55)}));
   // The first row of the list, below its header.
