@@ -275,6 +275,33 @@ TEST_F(PageTest, ChoosingHistoryAgainStartsANewTrace) {
 class PageScreens : public PageTest {
  protected:
   PageScreens() : PageTest(false) {}
+  void SetUp() override {
+    PageTest::SetUp();
+    // The stand-in main window in the main window's colour.
+    hook = [this](HWND hwnd, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+      if (message != WM_ERASEBKGND || (hwnd != parent && hwnd != tabs)) return kNotHandled;
+      RECT r;
+      ::GetClientRect(hwnd, &r);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_ACTIVECAPTION));
+      return 1;
+    };
+    ::InvalidateRect(parent, nullptr, TRUE);
+  }
+  // A part of the screen at four times its size, to look at the star and the bars.
+  static void Zoomed(const std::string& name, RECT area) {
+    const int w = RectWidth(area), h = RectHeight(area);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(w * 4, h * 4, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    StretchBlt(dc, 0, 0, w * 4, h * 4, screen, area.left, area.top, w, h, SRCCOPY);
+    SelectObject(dc, old);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    WritePng(bitmap, std::string(UI_OUTPUT_DIR) + "/" + name + "_" + info->name() + ".png");
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+  }
 };
 
 std::vector<SCAN_ENTRY> Street(int second) {
@@ -306,6 +333,7 @@ TEST_F(PageScreens, ScreenshotsOfTheThreeViews) {
   EXPECT_EQ(page->GetListCtrl().GetItemCount(), 12);
   EXPECT_EQ(page->GetStatusText(), CString(u"10/12 active"));
   Screenshot("scanner_list");
+  Zoomed("scanner_list_zoom", RECT{4, 52, 124, 112});
   page->GetListCtrl().EnsureVisible(11, FALSE);  // the two absent rows at the end
   RunFor(10);
   Screenshot("scanner_list_end");
