@@ -249,6 +249,39 @@ TEST_F(PageTest, TheHistoryViewAddsOneValuePerPaint) {
   EXPECT_EQ(page->GetListCtrl().GetItemCount(), 0);
 }
 
+// Behind the options page the page does not paint, so the chart waits; the switch back paints once.
+TEST_F(PageTest, BehindTheOptionsPageTheChartGainsOneValueWhenShownAgain) {
+  CreatePage();
+  const SCAN_ENTRY home = Network(1, u"Home", -40, 6);
+  Tick({home});
+  ASSERT_TRUE(TapRow(0, 1).open);
+  const COScopeChart& chart = page->GetChart().Chart();
+  ASSERT_EQ(chart.CurrentValue(), -20.0);
+  page->ShowWindow(SW_HIDE);
+  for (int i = 0; i < 3; ++i) Tick({home});
+  EXPECT_EQ(chart.CurrentValue(), -20.0);
+  page->ShowWindow(SW_SHOW);
+  RunFor(10);
+  EXPECT_EQ(chart.CurrentValue(), -30.0);
+  EXPECT_TRUE(Shown(page->GetChart()));
+}
+
+// A filter changed on the options page returns the hidden page to its list.
+TEST_F(PageTest, RestoreListWhileThePageIsHidden) {
+  CreatePage();
+  Tick({Network(1, u"Home", -40, 6)});
+  ASSERT_TRUE(TapRow(0, 0).open);
+  page->ShowWindow(SW_HIDE);
+  page->RestoreList();
+  EXPECT_TRUE(Shown(page->GetListCtrl()));
+  EXPECT_EQ(page->GetListCtrl().GetItemCount(), 0);
+  page->ShowWindow(SW_SHOW);
+  RunFor(10);
+  EXPECT_TRUE(::IsWindowVisible(List()));
+  EXPECT_FALSE(::IsWindowVisible(page->GetChart().m_hWnd));
+  EXPECT_EQ(page->GetHintText(), CString(u"Tap an AP name"));
+}
+
 TEST_F(PageTest, ChoosingHistoryAgainStartsANewTrace) {
   CreatePage();
   const SCAN_ENTRY home = Network(1, u"Home", -40, 6);
