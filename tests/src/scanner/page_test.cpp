@@ -249,6 +249,39 @@ TEST_F(PageTest, TheHistoryViewAddsOneValuePerPaint) {
   EXPECT_EQ(page->GetListCtrl().GetItemCount(), 0);
 }
 
+// Behind the options page the page does not paint, so the chart waits; the switch back paints once.
+TEST_F(PageTest, BehindTheOptionsPageTheChartGainsOneValueWhenShownAgain) {
+  CreatePage();
+  const SCAN_ENTRY home = Network(1, u"Home", -40, 6);
+  Tick({home});
+  ASSERT_TRUE(TapRow(0, 1).open);
+  const COScopeChart& chart = page->GetChart().Chart();
+  ASSERT_EQ(chart.CurrentValue(), -20.0);
+  page->ShowWindow(SW_HIDE);
+  for (int i = 0; i < 3; ++i) Tick({home});
+  EXPECT_EQ(chart.CurrentValue(), -20.0);
+  page->ShowWindow(SW_SHOW);
+  RunFor(10);
+  EXPECT_EQ(chart.CurrentValue(), -30.0);
+  EXPECT_TRUE(Shown(page->GetChart()));
+}
+
+// A filter changed on the options page returns the hidden page to its list.
+TEST_F(PageTest, RestoreListWhileThePageIsHidden) {
+  CreatePage();
+  Tick({Network(1, u"Home", -40, 6)});
+  ASSERT_TRUE(TapRow(0, 0).open);
+  page->ShowWindow(SW_HIDE);
+  page->RestoreList();
+  EXPECT_TRUE(Shown(page->GetListCtrl()));
+  EXPECT_EQ(page->GetListCtrl().GetItemCount(), 0);
+  page->ShowWindow(SW_SHOW);
+  RunFor(10);
+  EXPECT_TRUE(::IsWindowVisible(List()));
+  EXPECT_FALSE(::IsWindowVisible(page->GetChart().m_hWnd));
+  EXPECT_EQ(page->GetHintText(), CString(u"Tap an AP name"));
+}
+
 TEST_F(PageTest, ChoosingHistoryAgainStartsANewTrace) {
   CreatePage();
   const SCAN_ENTRY home = Network(1, u"Home", -40, 6);
@@ -275,6 +308,33 @@ TEST_F(PageTest, ChoosingHistoryAgainStartsANewTrace) {
 class PageScreens : public PageTest {
  protected:
   PageScreens() : PageTest(false) {}
+  void SetUp() override {
+    PageTest::SetUp();
+    // The stand-in main window in the main window's colour.
+    hook = [this](HWND hwnd, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+      if (message != WM_ERASEBKGND || (hwnd != parent && hwnd != tabs)) return kNotHandled;
+      RECT r;
+      ::GetClientRect(hwnd, &r);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_ACTIVECAPTION));
+      return 1;
+    };
+    ::InvalidateRect(parent, nullptr, TRUE);
+  }
+  // A part of the screen at four times its size, to look at the star and the bars.
+  static void Zoomed(const std::string& name, RECT area) {
+    const int w = RectWidth(area), h = RectHeight(area);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(w * 4, h * 4, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    StretchBlt(dc, 0, 0, w * 4, h * 4, screen, area.left, area.top, w, h, SRCCOPY);
+    SelectObject(dc, old);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    WritePng(bitmap, std::string(UI_OUTPUT_DIR) + "/" + name + "_" + info->name() + ".png");
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+  }
 };
 
 std::vector<SCAN_ENTRY> Street(int second) {
@@ -306,6 +366,7 @@ TEST_F(PageScreens, ScreenshotsOfTheThreeViews) {
   EXPECT_EQ(page->GetListCtrl().GetItemCount(), 12);
   EXPECT_EQ(page->GetStatusText(), CString(u"10/12 active"));
   Screenshot("scanner_list");
+  Zoomed("scanner_list_zoom", RECT{4, 52, 124, 112});
   page->GetListCtrl().EnsureVisible(11, FALSE);  // the two absent rows at the end
   RunFor(10);
   Screenshot("scanner_list_end");
