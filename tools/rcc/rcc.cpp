@@ -318,10 +318,8 @@ void Script::Parse() {
       RunDirectives(lx);
       break;
     }
-    // Looking at the next token reads the directives before it, so they run before the token is
-    // judged: a script may begin with a statement whose id comes from the header it includes.
     const Token t = lx.Peek();
-    RunDirectives(lx);
+    RunDirectives(lx);  // the #include and #define lines skipped on the way to this statement
     if (IsKeyword(t, "STRINGTABLE")) {
       lx.Next();
       ParseStringTable(lx);
