@@ -170,10 +170,6 @@ ATOM RegisterClass(const WNDCLASSW* wc) {
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;
   }
-  if (S().classFault != 0) {
-    SetLastError(S().classFault);
-    return 0;
-  }
   auto c = std::make_shared<WindowClass>();
   c->name = wc->lpszClassName;
   c->atom = S().nextAtom++;
@@ -989,8 +985,6 @@ void NotifyShell() {
 
 namespace WindowSystem {
 
-void FailClassRegistrations(DWORD error) { S().classFault = error; }
-
 void Reset() {
   State& s = S();
   s.inputWaiter = nullptr;
@@ -1014,7 +1008,6 @@ void Reset() {
   s.lastDown = {};
   s.stylusDown = false;
   s.destroyListeners.clear();
-  s.classFault = 0;
   ResetTimersAndQueue();
   ResetShell();
   RegisterDesktopClass();

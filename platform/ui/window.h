@@ -294,7 +294,4 @@ void SetCreationHook(std::function<void(HWND)> hook);
 void AddDestroyListener(std::function<void(HWND)> listener);
 // Dispatches everything pending without waiting (tests).
 void PumpPending();
-// A class-table fault for tests: while `error` is not 0 every RegisterClass of a new name fails
-// with it (ERROR_NOT_ENOUGH_MEMORY: the table is full); 0 ends it, and so does Reset.
-void FailClassRegistrations(DWORD error = ERROR_NOT_ENOUGH_MEMORY);
 }  // namespace WindowSystem
