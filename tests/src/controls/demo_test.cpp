@@ -13,11 +13,48 @@
 #include <sstream>
 
 #include "platform/gfx/gdi.h"
+#include "platform/kernel/resources.h"
 #include "tests/src/controls/demo/demo_res.h"
+
+extern const RESOURCE_TABLE g_ModuleResources;
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// One of the program's bitmaps, read pixel by pixel.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<COLORREF> pixels;
+  COLORREF At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+  // The first pixel that is not black (black is left out when the controls draw it).
+  POINT FirstInk() const {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (At(x, y) != RGB(0, 0, 0)) return {x, y};
+    return {-1, -1};
+  }
+};
+
+Image LoadImage(UINT id) {
+  SetModuleResources(&g_ModuleResources);
+  Image image;
+  HBITMAP bitmap = LoadBitmap(nullptr, MAKEINTRESOURCE(id));
+  BITMAP bm{};
+  if (bitmap && GetObject(bitmap, sizeof bm, &bm) > 0) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    image.width = bm.bmWidth;
+    image.height = bm.bmHeight;
+    for (int y = 0; y < bm.bmHeight; ++y)
+      for (int x = 0; x < bm.bmWidth; ++x) image.pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+  if (bitmap) DeleteObject(bitmap);
+  SetModuleResources(nullptr);
+  return image;
+}
 
 struct Png {
   int width = 0;
@@ -97,10 +134,16 @@ TEST(ControlsDemo, ButtonsTogglesAndSlidersOnTheHeadlessHost) {
     int check;
   };
   const State states[] = {
-      {IDC_EXIT, "Exit", 0},           {IDC_EXIT_HELD, "Exit", 0},          {IDC_SUSPEND, "Suspend", 0},
-      {IDC_SUSPEND_DOWN, "Resume", 1}, {IDC_PEERS, "Show peers", 0},        {IDC_SECURE, "Show secure", 0},
-      {IDC_SOUND, "Sound on", 0},      {IDC_PEERS_CHECKED, "Hide peers", 1}, {IDC_SECURE_CHECKED, "Hide secure", 1},
-      {IDC_SOUND_CHECKED, "Sound off", 1},
+      {IDC_EXIT, "Exit", 0},
+      {IDC_EXIT_HELD, "Exit", 0},
+      {IDC_SUSPEND, "Suspend", 0},
+      {IDC_SUSPEND_DOWN, "Resume", 1},
+      {IDC_HIDE_PEERS, "Show peers", 0},
+      {IDC_HIDE_SECURE, "Show secure", 0},
+      {IDC_SOUND_OFF, "Sound on", 0},
+      {IDC_HIDE_PEERS_CHECKED, "Hide peers", 1},
+      {IDC_HIDE_SECURE_CHECKED, "Hide secure", 1},
+      {IDC_SOUND_OFF_CHECKED, "Sound off", 1},
   };
   for (const State& s : states) {
     const auto* node = FindId(tree, s.id);
@@ -110,7 +153,7 @@ TEST(ControlsDemo, ButtonsTogglesAndSlidersOnTheHeadlessHost) {
   }
   EXPECT_EQ((*FindId(tree, IDC_SPEED_VALUE))["text"], "3");
   EXPECT_EQ((*FindId(tree, IDC_FONTSIZE_VALUE))["text"], "17");
-  EXPECT_EQ((*FindId(tree, IDC_SPEED))["rect"], nlohmann::json({88, 106, 168, 136}));
+  EXPECT_EQ((*FindId(tree, IDC_SPEED_SLIDER))["rect"], nlohmann::json({88, 106, 168, 136}));
 
   const COLORREF ac = GetSysColor(COLOR_ACTIVECAPTION);
   const COLORREF m = RGB((GetRValue(ac) + 200) / 2, (GetGValue(ac) + 200) / 2, (GetBValue(ac) + 200) / 2);
@@ -129,14 +172,38 @@ TEST(ControlsDemo, ButtonsTogglesAndSlidersOnTheHeadlessHost) {
   EXPECT_EQ(down.At(20, 67), dark) << "the held Exit is down";
   EXPECT_EQ(down.At(160, 67), dark) << "the tapped Suspend is down";
   EXPECT_EQ(held.At(20, 67), ac) << "released, Exit is up again";
-  // The toggles' images: the struck-through pictures' red cross on the right, the plain ones left.
-  EXPECT_EQ(up.At(125, 177), Pale(ac));
-  EXPECT_EQ(down.At(125, 177), RGB(230, 0, 0));
-  EXPECT_EQ(down.At(7, 177), Pale(ac));
-  // The sliders' thumbs: speed 3 centred at x = 40, font size 17 at x = 52, pressed lighter.
-  EXPECT_EQ(down.At(88 + 33, 106 + 5), RGB(90, 90, 90));
-  EXPECT_EQ(down.At(88 + 45, 140 + 5), RGB(90, 90, 90));
-  EXPECT_EQ(held.At(88 + 45, 140 + 5), RGB(190, 190, 190));
+  // The toggles' images at the left of each toggle: plain on the left, struck through on the right
+  // once checked. Rows at y = 176, 196 and 216 on the screen.
+  struct Toggle {
+    UINT up, down;
+    int y;
+  };
+  for (const Toggle& t : {Toggle{IDB_PEER, IDB_PEER_OFF, 176}, Toggle{IDB_LOCK, IDB_LOCK_OFF, 196},
+                          Toggle{IDB_SOUND, IDB_SOUND_OFF, 216}}) {
+    const Image plain = LoadImage(t.up), struck = LoadImage(t.down);
+    ASSERT_EQ(plain.width, 16);
+    ASSERT_EQ(struck.width, 16);
+    const POINT p = plain.FirstInk(), q = struck.FirstInk();
+    EXPECT_EQ(up.At(124 + p.x, t.y + p.y), plain.At(p.x, p.y)) << t.up;
+    EXPECT_EQ(down.At(6 + p.x, t.y + p.y), plain.At(p.x, p.y)) << t.up;
+    EXPECT_EQ(down.At(124 + q.x, t.y + q.y), struck.At(q.x, q.y)) << t.down;
+    EXPECT_EQ(down.At(124, t.y), struck.At(0, 0) == RGB(0, 0, 0) ? Pale(ac) : struck.At(0, 0)) << "black left out";
+  }
+  // The sliders' thumbs: speed 3 centred at x = 40, font size 17 at x = 52, pressed while held.
+  const Image thumb = LoadImage(IDB_SLIDER_THUMB), pressed = LoadImage(IDB_SLIDER_THUMB_PRESSED);
+  ASSERT_EQ(thumb.width, 20);
+  ASSERT_EQ(pressed.width, 20);
+  for (int y : {4, 15, 25}) {
+    EXPECT_EQ(down.At(88 + 30 + 10, 106 + y), thumb.At(10, y)) << y;
+    EXPECT_EQ(down.At(88 + 42 + 10, 140 + y), thumb.At(10, y)) << y;
+    EXPECT_EQ(held.At(88 + 42 + 10, 140 + y), pressed.At(10, y)) << y;
+  }
+  EXPECT_NE(thumb.At(10, 15), pressed.At(10, 15));
+  // The image buttons: the flag 16 x 10 and the information symbol 16 x 15, centred, 27 x 22.
+  const Image flag = LoadImage(IDB_FLAG_ENGLISH), about = LoadImage(IDB_ABOUT);
+  const POINT f = flag.FirstInk(), a = about.FirstInk();
+  EXPECT_EQ(up.At(100 + (27 - flag.width) / 2 + f.x, 242 + (22 - flag.height) / 2 + f.y), flag.At(f.x, f.y));
+  EXPECT_EQ(up.At(136 + (27 - about.width) / 2 + a.x, 242 + (22 - about.height) / 2 + a.y), about.At(a.x, a.y));
   fs::remove_all(work);
 }
 

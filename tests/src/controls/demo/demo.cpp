@@ -1,11 +1,9 @@
 // A small program on the platform that shows the owner-drawn button and slider as the program uses
-// them: on a band in the main window's caption colour its Exit and Suspend buttons, twice (the
-// script holds one Exit down and taps one Suspend into "Resume"); on the pale page colour the
-// options page's three toggles, twice (the script checks the right-hand ones), and its speed and
-// font-size sliders with their positions beside them.
-#include <cstdint>
-#include <vector>
-
+// them, with the program's bitmaps: on a band in the main window's caption colour its Exit and
+// Suspend buttons, twice (the script holds one Exit down and taps one Suspend into "Resume"); on
+// the pale page colour the options page's three toggles, twice (the script checks the right-hand
+// ones), its language and about buttons, and its speed and font-size sliders with their positions
+// beside them.
 #include "platform/fw/afx_ctl.h"
 #include "platform/fw/afxwin.h"
 #include "platform/host/host.h"
@@ -16,75 +14,7 @@
 
 namespace {
 
-// Pictures drawn in code on black, which both controls leave out.
-class Picture {
- public:
-  Picture(int w, int h) : w_(w), h_(h), bits_(static_cast<std::size_t>(w * h), 0) {}
-  void Fill(int l, int t, int r, int b, COLORREF c) {
-    for (int y = t; y < b; ++y)
-      for (int x = l; x < r; ++x) Dot(x, y, c);
-  }
-  void Dot(int x, int y, COLORREF c) {
-    if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
-    bits_[static_cast<std::size_t>(y * w_ + x)] =
-        static_cast<std::uint32_t>(GetRValue(c)) << 16 | static_cast<std::uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
-  }
-  void Cross() {
-    for (int i = 1; i < 15; ++i) {
-      Dot(i, i, RGB(230, 0, 0));
-      Dot(i + 1, i, RGB(230, 0, 0));
-      Dot(15 - i, i, RGB(230, 0, 0));
-      Dot(14 - i, i, RGB(230, 0, 0));
-    }
-  }
-  HBITMAP Make() const { return CreateBitmap(w_, h_, 1, 32, bits_.data()); }
-
- private:
-  int w_, h_;
-  std::vector<std::uint32_t> bits_;
-};
-
-HBITMAP Laptop(bool struck) {
-  Picture p(16, 16);
-  p.Fill(3, 3, 13, 10, RGB(200, 200, 200));
-  p.Fill(4, 4, 12, 9, RGB(40, 120, 220));
-  p.Fill(1, 10, 15, 13, RGB(160, 160, 160));
-  if (struck) p.Cross();
-  return p.Make();
-}
-
-HBITMAP Padlock(bool struck) {
-  Picture p(16, 16);
-  p.Fill(5, 2, 11, 4, RGB(180, 180, 180));
-  p.Fill(4, 3, 6, 8, RGB(180, 180, 180));
-  p.Fill(10, 3, 12, 8, RGB(180, 180, 180));
-  p.Fill(3, 7, 13, 14, RGB(230, 180, 30));
-  p.Fill(7, 9, 9, 12, RGB(90, 60, 0));
-  if (struck) p.Cross();
-  return p.Make();
-}
-
-HBITMAP Speaker(bool struck) {
-  Picture p(16, 16);
-  p.Fill(2, 6, 6, 10, RGB(220, 220, 220));
-  for (int i = 0; i < 5; ++i) p.Fill(6 + i, 5 - i, 7 + i, 11 + i, RGB(220, 220, 220));
-  if (struck) p.Cross();
-  return p.Make();
-}
-
-HBITMAP Track() {
-  Picture p(80, 30);
-  p.Fill(2, 11, 78, 19, RGB(255, 255, 255));
-  p.Fill(3, 12, 77, 18, RGB(150, 150, 150));
-  return p.Make();
-}
-
-HBITMAP Thumb(COLORREF face) {
-  Picture p(20, 30);
-  p.Fill(3, 1, 17, 29, face);
-  for (int y = 9; y <= 19; y += 5) p.Fill(6, y, 14, y + 1, RGB(40, 40, 40));
-  return p.Make();
-}
+HBITMAP Load(UINT id) { return ::LoadBitmap(AfxGetInstanceHandle(), MAKEINTRESOURCE(id)); }
 
 class CDemoDlg : public CColoredDlg {
  public:
@@ -97,8 +27,10 @@ class CDemoDlg : public CColoredDlg {
     DDX_Control(dx, IDC_EXIT_HELD, exitHeld_);
     DDX_Control(dx, IDC_SUSPEND_DOWN, suspendDown_);
     for (int i = 0; i < 6; ++i) DDX_Control(dx, kToggleIds[i], toggles_[i]);
-    DDX_Control(dx, IDC_SPEED, speed_);
-    DDX_Control(dx, IDC_FONTSIZE, fontSize_);
+    DDX_Control(dx, IDC_DEMO_LANGUAGE, language_);
+    DDX_Control(dx, IDC_DEMO_ABOUT, about_);
+    DDX_Control(dx, IDC_SPEED_SLIDER, speed_);
+    DDX_Control(dx, IDC_FONTSIZE_SLIDER, fontSize_);
   }
 
   BOOL OnInitDialog() override {
@@ -136,21 +68,31 @@ class CDemoDlg : public CColoredDlg {
     struct Toggle {
       const char16_t* up;
       const char16_t* down;
-      HBITMAP (*image)(bool);
+      UINT upImage, downImage;
     };
-    const Toggle kinds[3] = {{u"Show peers", u"Hide peers", Laptop},
-                             {u"Show secure", u"Hide secure", Padlock},
-                             {u"Sound on", u"Sound off", Speaker}};
+    const Toggle kinds[3] = {{u"Show peers", u"Hide peers", IDB_PEER, IDB_PEER_OFF},
+                             {u"Show secure", u"Hide secure", IDB_LOCK, IDB_LOCK_OFF},
+                             {u"Sound on", u"Sound off", IDB_SOUND, IDB_SOUND_OFF}};
     for (int i = 0; i < 6; ++i) {
       const Toggle& t = kinds[i % 3];
       CCustomButton& b = toggles_[i];
       b.SetTexts(t.up, t.down);
-      b.SetImages(t.image(false), t.image(true));
+      b.SetImages(Load(t.upImage), Load(t.downImage));
       b.SetFaceColor(pale);
       b.SetDownFaceColor(pale);
       b.SetTextFont(&font_);
       b.MoveWindow(i < 3 ? 6 : 124, 150 + 20 * (i % 3), 110, 16);
     }
+
+    // The image buttons, one image for both states.
+    language_.SetImages(Load(IDB_FLAG_ENGLISH));
+    about_.SetImages(Load(IDB_ABOUT));
+    for (CCustomButton* b : {&language_, &about_}) {
+      b->SetFaceColor(pale);
+      b->SetDownFaceColor(pale);
+    }
+    language_.MoveWindow(100, 216, 27, 22);
+    about_.MoveWindow(136, 216, 27, 22);
 
     // The sliders, 80 x 30 beside their labels.
     GetDlgItem(IDC_SPEED_LABEL)->MoveWindow(8, 88, 76, 13);
@@ -166,7 +108,7 @@ class CDemoDlg : public CColoredDlg {
     fontSize_.SetPos(12);
     for (CCustomSlider* s : {&speed_, &fontSize_}) {
       s->SetBackColor(pale);
-      s->SetBitmaps(Track(), Thumb(RGB(90, 90, 90)), Thumb(RGB(190, 190, 190)));
+      s->SetBitmaps(Load(IDB_SLIDER_TRACK), Load(IDB_SLIDER_THUMB), Load(IDB_SLIDER_THUMB_PRESSED));
     }
     ShowPositions();
     return TRUE;
@@ -182,8 +124,8 @@ class CDemoDlg : public CColoredDlg {
   void OnHScroll(UINT, UINT, CWnd*) override { ShowPositions(); }
 
  private:
-  static constexpr int kToggleIds[6] = {IDC_PEERS, IDC_SECURE, IDC_SOUND, IDC_PEERS_CHECKED, IDC_SECURE_CHECKED,
-                                        IDC_SOUND_CHECKED};
+  static constexpr int kToggleIds[6] = {IDC_HIDE_PEERS,         IDC_HIDE_SECURE,         IDC_SOUND_OFF,
+                                        IDC_HIDE_PEERS_CHECKED, IDC_HIDE_SECURE_CHECKED, IDC_SOUND_OFF_CHECKED};
   void ShowPositions() {
     CString text;
     text.Format(u"%d", speed_.GetPos());
@@ -195,6 +137,7 @@ class CDemoDlg : public CColoredDlg {
   CFont font_;
   CCustomButton exit_, suspend_, exitHeld_, suspendDown_;
   CCustomButton toggles_[6];
+  CCustomButton language_, about_;
   CCustomSlider speed_, fontSize_;
 };
 

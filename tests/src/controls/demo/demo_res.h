@@ -1,20 +1,16 @@
-// Ids of the controls demo's resources, read by rcc and by C++.
+// Ids of the controls demo's resources, read by rcc and by C++: the program's own ids (and its
+// bitmaps) where the demo shows the program's controls, and ids of its own for the second copies.
 #pragma once
 
+#include "../../../../src/res/resource.h"
+
 #define IDD_DEMO 300
-#define IDC_EXIT 1000
-#define IDC_EXIT_HELD 1001
-#define IDC_SUSPEND 1006
-#define IDC_SUSPEND_DOWN 1007
-#define IDC_SPEED 1010
-#define IDC_FONTSIZE 1011
-#define IDC_SPEED_VALUE 1012
-#define IDC_PEERS 1013
-#define IDC_SECURE 1014
-#define IDC_SOUND 1015
-#define IDC_FONTSIZE_VALUE 1016
-#define IDC_PEERS_CHECKED 1023
-#define IDC_SECURE_CHECKED 1024
-#define IDC_SOUND_CHECKED 1025
-#define IDC_SPEED_LABEL 1026
-#define IDC_FONTSIZE_LABEL 1027
+#define IDC_EXIT_HELD 1101
+#define IDC_SUSPEND_DOWN 1106
+#define IDC_HIDE_PEERS_CHECKED 1113
+#define IDC_HIDE_SECURE_CHECKED 1114
+#define IDC_SOUND_OFF_CHECKED 1115
+#define IDC_SPEED_VALUE 1117
+#define IDC_FONTSIZE_VALUE 1118
+#define IDC_DEMO_LANGUAGE 1202
+#define IDC_DEMO_ABOUT 1200
