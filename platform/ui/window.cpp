@@ -989,8 +989,6 @@ void NotifyShell() {
 
 namespace WindowSystem {
 
-void FailClassRegistrations(DWORD error) { S().classFault = error; }
-
 void Reset() {
   State& s = S();
   s.inputWaiter = nullptr;
@@ -1035,5 +1033,7 @@ void SetInputWaiter(std::function<void()> waiter) { S().inputWaiter = std::move(
 void SetCreationHook(std::function<void(HWND)> hook) { S().creationHook = std::move(hook); }
 
 void AddDestroyListener(std::function<void(HWND)> listener) { S().destroyListeners.push_back(std::move(listener)); }
+
+void FailClassRegistrations(DWORD error) { S().classFault = error; }
 
 }  // namespace WindowSystem

@@ -126,11 +126,15 @@ void CCustomButton::OnSize(UINT type, int cx, int cy) {
 
 // ---- configuration ------------------------------------------------------------------------------
 
+void CCustomButton::Redraw() {
+  if (m_hWnd) Invalidate(TRUE);
+}
+
 void CCustomButton::SetTexts(const CString& upText, const CString& downText) {
   m_UpText = upText;
   m_DownText = downText.IsEmpty() ? upText : downText;
   ShowStateText();
-  Invalidate();
+  Redraw();
 }
 
 void CCustomButton::ShowStateText() {
@@ -154,7 +158,7 @@ void CCustomButton::SetImages(HBITMAP upImage, HBITMAP downImage) {
   // Each handle let go of is deleted once, and only when neither state still uses it.
   if (oldUp && oldUp != m_UpImage && oldUp != m_DownImage) ::DeleteObject(oldUp);
   if (oldDown && oldDown != oldUp && oldDown != m_UpImage && oldDown != m_DownImage) ::DeleteObject(oldDown);
-  Invalidate();
+  Redraw();
 }
 
 void CCustomButton::DeleteImages() {
@@ -165,24 +169,24 @@ void CCustomButton::DeleteImages() {
 
 void CCustomButton::SetFaceColor(COLORREF color) {
   m_FaceColor = color;
-  Invalidate();
+  Redraw();
 }
 
 void CCustomButton::SetDownFaceColor(COLORREF color) {
   m_DownFaceColor = color;
-  Invalidate();
+  Redraw();
 }
 
 void CCustomButton::SetGradientColors(COLORREF first, COLORREF second) {
   m_GradientFirst = first;
   m_GradientSecond = second;
-  Invalidate();
+  Redraw();
 }
 
 void CCustomButton::SetLayout(DWORD flags) {
   m_Layout = flags;
   m_Gradient = (flags & kGradient) ? 1 : 0;
-  Invalidate();
+  Redraw();
 }
 
 void CCustomButton::SetTextFont(CFont* font) { m_Font = font ? static_cast<HFONT>(font->m_hObject) : nullptr; }
@@ -212,7 +216,7 @@ void CCustomButton::Press() {
   }
   // A toggle keeps its state until the tap ends on it; meanwhile the platform button reports it
   // as selected and it is drawn in the look of its other state.
-  Invalidate();
+  Redraw();
 }
 
 void CCustomButton::OnLButtonDown(UINT, CPoint) {
@@ -231,7 +235,7 @@ void CCustomButton::OnLButtonUp(UINT, CPoint) {
   if (IsWindowEnabled() && !Toggles()) {
     m_Down = 0;
     ShowStateText();
-    Invalidate();
+    Redraw();
   }
   Default();
 }
@@ -244,7 +248,7 @@ void CCustomButton::OnTap() {
   } else if (GetStyle() & BS_PUSHLIKE) {
     m_Down = m_Down ? 0 : 1;
     ShowStateText();
-    Invalidate();
+    Redraw();
   }
 }
 
@@ -254,7 +258,7 @@ BOOL CCustomButton::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
       if (m_Kind == Kind::CheckBox) {
         m_Down = wParam == 1 ? 1 : 0;
         ShowStateText();
-        Invalidate();
+        Redraw();
       }
       *result = 0;
       return TRUE;

@@ -71,6 +71,8 @@ class CCustomButton : public CButton {
   enum class Kind { PushButton, CheckBox };
 
   static void RegisterWindowClass();
+  // Invalidates with erasing once there is a window (configuring before attaching draws nothing).
+  void Redraw();
   bool Toggles() const;
   void Press();
   void OnTap();

@@ -446,7 +446,8 @@ TEST_F(ButtonTest, FlatImageButtonHasNoFrameNoShiftAndOneImageForBothStates) {
   WindowSystem::PumpPending();
   EXPECT_EQ(At(b.m_hWnd, 5, 2), RGB(255, 0, 255));
   EXPECT_EQ(At(b.m_hWnd, 4, 2), face);
-  b.SetImages(nullptr);  // a bitmap that could not be loaded keeps what is there
+  // A bitmap that cannot be loaded (this module has none) keeps what is there.
+  b.SetImages(::LoadBitmap(AfxGetInstanceHandle(), MAKEINTRESOURCE(164)));
   WindowSystem::PumpPending();
   EXPECT_EQ(At(b.m_hWnd, 5, 2), RGB(255, 0, 255));
   dlg.reset();
