@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "platform/base/trace.h"
+#include "platform/kernel/clock.h"
+
 #include "src/netdata/NetworkTable.h"
 #include "src/options/LanguageStrings.h"
 #if __has_include("src/options/OptionsDlg.h")
@@ -237,6 +240,7 @@ void CMainDlg::OnTimer(UINT_PTR id) {
       SetTimer(TIMER_BLINK, period / 2);
       break;
     case TIMER_PURGE:
+      Trace("%s: purging stale networks at %u ms.", "CMainDlg::OnTimer", static_cast<unsigned>(GetTickCount()));
       g_NetworkTable.PurgeStale();
       SetTimer(TIMER_PURGE, PURGE_PERIOD);
       break;

@@ -421,8 +421,15 @@ TEST_F(Fernwick, ShortSoakEndsNormallyWithEveryRecordExportedAndThePurgeKeepingU
   std::ostringstream s;
   for (int minute = 5; minute <= 20; minute += 5) s << "wait 300000\ndump m" << minute << ".json\n";
   s << "ok\n";
-  const RunResult r = RunProgram(s.str(), "--radio sim:" + Path("soak.json"));
-  ASSERT_EQ(r.code, 0) << r.errors;
+  const RunResult r = RunProgram(s.str(), "--trace --radio sim:" + Path("soak.json"));
+  ASSERT_EQ(r.code, 0) << r.errors.substr(r.errors.size() > 2000 ? r.errors.size() - 2000 : 0);
+  // The purge ran once a minute, to the millisecond of its period.
+  std::vector<long long> purges;
+  const std::string purge = "CMainDlg::OnTimer: purging stale networks at ";
+  for (auto at = r.errors.find(purge); at != std::string::npos; at = r.errors.find(purge, at + 1))
+    purges.push_back(std::stoll(r.errors.substr(at + purge.size(), 12)));
+  ASSERT_EQ(purges.size(), 20u);
+  for (std::size_t i = 1; i < purges.size(); ++i) EXPECT_EQ(purges[i] - purges[i - 1], 60000) << i;
   const json last = Dump("m20.json");
   const auto lines = ExportLines(dir_ / "Fernwick.txt");
   EXPECT_EQ(static_cast<int>(lines.size()), Items(last) + 1);
