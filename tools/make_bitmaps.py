@@ -17,8 +17,10 @@ No pixel of a picture takes its key colour by accident: those come out as the ne
 Where each picture is shown, and so its key and matte:
   - the slider track and thumbs, the three toggle pairs, the about "i" and the fourteen flags are
     drawn on buttons and sliders with pure black as transparent colour, on the pale caption blue;
-    so none of them may hold a pure black pixel. Germany's top band and the dark outlines use
-    NEAR_BLACK instead.
+    so none of them may hold a pure black pixel. Germany's top band is NEAR_BLACK; the other dark
+    parts (the thumbs' rims and ridges, the keyhole, the loudspeaker, the laptop's lid) are dark
+    greys and browns above black; and a smoothed pixel that would still come out pure black is
+    made NEAR_BLACK when the picture is written.
   - the activity indicator (the radio mast, the warning triangle) is drawn with pure white as
     transparent colour on the main window's caption blue; its light parts are never pure white.
   - the three stars are copied whole onto the list's white cells: white ground, no key.
