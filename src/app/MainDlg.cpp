@@ -78,18 +78,27 @@ BOOL CMainDlg::OnInitDialog() {
   colors.SelectedText = RGB(0, 0, 0);
   m_TabContainer.SetTabColors(&colors, FALSE);
 
+  // The container owns the pages it is given; a page that could not be created is not given.
   m_pScannerPage = new CScannerDlg;
-  m_pScannerPage->Create(IDD_SCANNER, this);
-  m_pScannerPage->SetBackColor(PaleColor(caption));
-  m_pScannerPage->SetTextColor(RGB(0, 0, 0));
-  m_TabContainer.InsertPage(0, g_LanguageStrings.GetString(0).c_str(), m_pScannerPage);
+  if (m_pScannerPage->Create(IDD_SCANNER, this)) {
+    m_pScannerPage->SetBackColor(PaleColor(caption));
+    m_pScannerPage->SetTextColor(RGB(0, 0, 0));
+    m_TabContainer.InsertPage(0, g_LanguageStrings.GetString(0).c_str(), m_pScannerPage);
+  } else {
+    delete m_pScannerPage;
+    m_pScannerPage = nullptr;
+  }
 
 #ifdef FERNWICK_HAS_OPTIONS_PAGE
   m_pOptionsPage = new COptionsDlg;
-  m_pOptionsPage->Create(IDD_OPTIONS, this);
-  m_pOptionsPage->SetBackColor(PaleColor(caption));
-  m_pOptionsPage->SetTextColor(RGB(0, 0, 0));
-  m_TabContainer.InsertPage(1, g_LanguageStrings.GetString(1).c_str(), m_pOptionsPage);
+  if (m_pOptionsPage->Create(IDD_OPTIONS, this)) {
+    m_pOptionsPage->SetBackColor(PaleColor(caption));
+    m_pOptionsPage->SetTextColor(RGB(0, 0, 0));
+    m_TabContainer.InsertPage(1, g_LanguageStrings.GetString(1).c_str(), m_pOptionsPage);
+  } else {
+    delete m_pOptionsPage;
+    m_pOptionsPage = nullptr;
+  }
 #endif
 
   m_ExitButton.SetFaceColor(caption);
@@ -257,9 +266,11 @@ void CMainDlg::ScanTick(const std::u16string& adapter) {
   if (g_WifiVarn.GetBSSIDs(adapter.c_str(), entries, sizeof entries, count) && count > 0)
     g_NetworkTable.MergeScan(entries, count);
   g_WifiVarn.RefreshBSSIDs(adapter.c_str());
-  m_pScannerPage->RefreshList();
+  if (m_pScannerPage) m_pScannerPage->RefreshList();
 }
 
+// The handheld made one argument-less call into its core library here, before the count; this
+// platform has no idle timer to hold off, so there is none.
 void CMainDlg::BlinkTick(const std::u16string& adapter) {
   ++m_BlinkCounter;
   if (m_BlinkCounter % 2 == 1) {
