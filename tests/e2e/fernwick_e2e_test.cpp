@@ -323,6 +323,22 @@ TEST_F(Fernwick, PortraitAndLandscapeLayoutsFollowTheWorkAreaAndRotation) {
   ExpectLandscape(Dump("l2.json"));
 }
 
+TEST_F(Fernwick, OnAVgaScreenTheLayoutIsDoubled) {
+  const RunResult r = RunProgram("wait 500\ndump v.json\nscreenshot v.png\nok\n", "--screen 480x640");
+  ASSERT_EQ(r.code, 0) << r.errors;
+  const json v = Dump("v.json");
+  constexpr int kBar = 52;  // the task bar on screens over 320 pixels
+  EXPECT_EQ(Window(v, 1000)["rect"], Rect(40, kBar + 398, 120, 44));
+  EXPECT_EQ(Window(v, 1006)["rect"], Rect(320, kBar + 398, 120, 44));
+  EXPECT_EQ(Window(v, 1009)["rect"], Rect(8, kBar + 12, 464, 344));
+  // The indicator keeps its size, centred where the doubled one would stand.
+  const Png shot = ReadPng(dir_ / "v.png");
+  int ink = 0;
+  for (int y = 0; y < 42; ++y)
+    for (int x = 0; x < 42; ++x) ink += shot.At(215 + x, kBar + 399 + y) != shot.At(4, kBar + 390);
+  EXPECT_GT(ink, 100);
+}
+
 TEST_F(Fernwick, ASquareScreenGetsTheMessageAndTheProgramRunsOn) {
   RunResult r = RunProgram("answer ok\nwait 2500\ndump d.json\nok\n", "--screen 240x240");
   ASSERT_EQ(r.code, 0) << r.errors;
