@@ -7,10 +7,7 @@
 
 #include "src/netdata/NetworkTable.h"
 #include "src/options/LanguageStrings.h"
-#if __has_include("src/options/OptionsDlg.h")
 #include "src/options/OptionsDlg.h"
-#define FERNWICK_HAS_OPTIONS_PAGE 1
-#endif
 #include "src/options/Settings.h"
 #include "src/res/resource.h"
 #include "src/scanner/ScannerDlg.h"
@@ -94,7 +91,6 @@ BOOL CMainDlg::OnInitDialog() {
     m_pScannerPage = nullptr;
   }
 
-#ifdef FERNWICK_HAS_OPTIONS_PAGE
   m_pOptionsPage = new COptionsDlg;
   if (m_pOptionsPage->Create(IDD_OPTIONS, this)) {
     m_pOptionsPage->SetBackColor(PaleColor(caption));
@@ -104,7 +100,6 @@ BOOL CMainDlg::OnInitDialog() {
     delete m_pOptionsPage;
     m_pOptionsPage = nullptr;
   }
-#endif
 
   m_ExitButton.SetFaceColor(caption);
   m_ExitButton.SetDownFaceColor(caption);
@@ -141,55 +136,31 @@ void CMainDlg::FillAdapterList() {
   WCHAR adapters[1024] = {};
   DWORD size = sizeof adapters;
   if (!g_WifiVarn.GetAdapters(adapters, size) || size == 0) return;
-#ifndef FERNWICK_HAS_OPTIONS_PAGE
-  m_FirstAdapter = std::u16string(adapters).substr(0, std::u16string(adapters).find(u','));
-  return;
-#endif
-  CWnd* options = OptionsWindow();
-  HWND combo = options ? ::GetDlgItem(options->m_hWnd, IDC_ADAPTER) : nullptr;
-  if (!combo) return;
-  // The names come comma-separated; the combo box sorts them.
+  if (!m_pOptionsPage) return;
+  CComboBox& combo = m_pOptionsPage->m_AdapterList;
   adapters[std::size(adapters) - 1] = 0;
+  // The names come comma-separated; the combo box sorts them.
   const std::u16string list(adapters);
   std::size_t start = 0;
   while (start <= list.size()) {
     std::size_t comma = list.find(u',', start);
     if (comma == std::u16string::npos) comma = list.size();
     const std::u16string name = list.substr(start, comma - start);
-    ::SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    combo.AddString(name.c_str());
     start = comma + 1;
   }
-  ::SendMessage(combo, CB_SETCURSEL, 0, 0);
-  options->UpdateData(FALSE);
-}
-
-CWnd* CMainDlg::OptionsWindow() const {
-#ifdef FERNWICK_HAS_OPTIONS_PAGE
-  return m_pOptionsPage;
-#else
-  return nullptr;
-#endif
+  combo.SetCurSel(0);  // the list is sorted: the alphabetically first name
+  m_pOptionsPage->UpdateData(FALSE);
 }
 
 void CMainDlg::OnAdapterChange() {
-  std::u16string name;
-#ifndef FERNWICK_HAS_OPTIONS_PAGE
-  name = m_FirstAdapter;
-#endif
-  CWnd* options = OptionsWindow();
-  HWND combo = options ? ::GetDlgItem(options->m_hWnd, IDC_ADAPTER) : nullptr;
-  if (combo) {
-    const LRESULT selected = ::SendMessage(combo, CB_GETCURSEL, 0, 0);
-    if (selected >= 0) {
-      const LRESULT length = ::SendMessage(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0);
-      if (length > 0) {
-        name.assign(static_cast<std::size_t>(length) + 1, u'\0');
-        ::SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(name.data()));
-        name.resize(static_cast<std::size_t>(length));
-      }
-    }
+  // The selected item's text; what is typed into the edit field is not taken.
+  CString name;
+  if (m_pOptionsPage && m_pOptionsPage->m_AdapterList.m_hWnd) {
+    const int selected = m_pOptionsPage->m_AdapterList.GetCurSel();
+    if (selected >= 0) m_pOptionsPage->m_AdapterList.GetLBText(selected, name);
   }
-  g_Settings.SetStringValue(CSettings::Adapter, name);
+  g_Settings.SetStringValue(CSettings::Adapter, name.Str());
 }
 
 void CMainDlg::LayoutToWorkArea() {
