@@ -250,7 +250,7 @@ TEST_F(Fernwick, NoTickWhileTheListMenuIsOpen) {
   EXPECT_EQ(Rows(Dump("closed.json"))[0][9], "26/03/12 14:05:17") << "the first tick after the menu closed";
 }
 
-TEST_F(Fernwick, DISABLED_ASecondAdapterChosenOnTheOptionsPageIsReadByTheNextTick) {
+TEST_F(Fernwick, ASecondAdapterChosenOnTheOptionsPageIsReadByTheNextTick) {
   // Both adapters hear the same street; "B-Radio" has never scanned, so the first tick that reads
   // it finds nothing and merges nothing.
   const json adapters = json::array({{{"name", "B-Radio"}, {"wireless", true}}, {{"name", "A-Radio"}, {"wireless", true}}});
@@ -365,9 +365,12 @@ TEST_F(Fernwick, ExitAndTheCaptionsOkBothSaveTheSettingsAndWriteTheExport) {
     fs::remove(dir_ / "registry.reg");
     fs::remove(dir_ / "Fernwick.txt");
     StoreSettings({{"Language", 14}, {"ScanSpeed", 1}});
-    const RunResult r = RunProgram("wait 3000\ndump d.json\n" + closing);
+    // "Hide peers" switched on the options page, then the program closed.
+    const RunResult r = RunProgram("wait 3000\n" + kShowOptions + "tap 160 165\nwait 100\ndump d.json\n" + closing);
     ASSERT_EQ(r.code, 0) << closing << r.errors;
+    EXPECT_EQ(Window(Dump("d.json"), 1013)["check"], 1);
     const std::string reg = Registry();
+    EXPECT_NE(reg.find("\"HidePeer\"=dword:00000001"), std::string::npos) << reg;
     EXPECT_NE(reg.find("\"Language\"=dword:0000000e"), std::string::npos) << "kept though run in English\n" << reg;
     EXPECT_NE(reg.find("\"ScanSpeed\"=dword:00000001"), std::string::npos) << reg;
     EXPECT_NE(reg.find("\"FontSize\"=dword:"), std::string::npos) << reg;
