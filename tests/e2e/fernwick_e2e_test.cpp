@@ -358,6 +358,23 @@ TEST_F(Fernwick, ASquareScreenGetsTheMessageAndTheProgramRunsOn) {
   }
 }
 
+// A full run's screens, kept beside the test program for a look: the list in portrait with the
+// indicator drawn, the options page, and both again after a rotation.
+TEST_F(Fernwick, FullRunScreenshotsInPortraitAndLandscape) {
+  const fs::path out = fs::path(FERNWICK_SCREENS_DIR);
+  fs::create_directories(out);
+  const std::string script = "wait 8500\nscreenshot " + (out / "portrait_list.png").string() + "\n" + kShowOptions +
+                             "wait 200\nscreenshot " + (out / "portrait_options.png").string() + "\n" + kShowScanner +
+                             "rotate\nwait 1000\nscreenshot " + (out / "landscape_list.png").string() + "\n" +
+                             kShowOptions + "wait 200\nscreenshot " + (out / "landscape_options.png").string() +
+                             "\nok\n";
+  const RunResult r = RunProgram(script);
+  ASSERT_EQ(r.code, 0) << r.errors;
+  EXPECT_GT(IndicatorInk(ReadPng(out / "portrait_list.png"), kIndicatorPortrait), 100);
+  EXPECT_GT(IndicatorInk(ReadPng(out / "landscape_list.png"), kIndicatorLandscape), 100);
+  EXPECT_EQ(ReadPng(out / "landscape_options.png").width, 320);
+}
+
 // ---- Ending --------------------------------------------------------------------------------------
 
 TEST_F(Fernwick, ExitAndTheCaptionsOkBothSaveTheSettingsAndWriteTheExport) {
