@@ -223,6 +223,33 @@ TEST_F(Fernwick, SuspendStopsScansAndBlinkingWhileThePurgeRunsOn) {
   EXPECT_EQ(Rows(r2)[0][5], "00-12-a9-00-00-02");
 }
 
+TEST_F(Fernwick, ASpeedChosenOnTheOptionsPageTakesEffectWhenEachTimerIsStartedAgain) {
+  // At 2.6 s the speed goes to "Fastest" (the slider's right end). The blink timer armed at 2.5 s
+  // keeps its 500 ms and fires at 3 s (an erase); from then on it blinks every 250 ms, so the
+  // indicator is drawn again at 3.25 s, where the old speed would have left it erased until 3.5 s.
+  const RunResult r = RunProgram("wait 2600\n" + kShowOptions + "tap 164 109\nwait 10\ndump speed.json\n" +
+                                 kShowScanner + "wait 390\nscreenshot at3000.png\nwait 300\nscreenshot at3300.png\n" +
+                                 "wait 250\nscreenshot at3550.png\nok\n");
+  ASSERT_EQ(r.code, 0) << r.errors;
+  EXPECT_EQ(Window(Dump("speed.json"), 1017)["text"], "Fastest");
+  EXPECT_EQ(IndicatorInk(ReadPng(dir_ / "at3000.png"), kIndicatorPortrait), 0);
+  EXPECT_GT(IndicatorInk(ReadPng(dir_ / "at3300.png"), kIndicatorPortrait), 100);
+  EXPECT_EQ(IndicatorInk(ReadPng(dir_ / "at3550.png"), kIndicatorPortrait), 0);
+  EXPECT_NE(Registry().find("\"ScanSpeed\"=dword:00000001"), std::string::npos) << Registry();
+}
+
+TEST_F(Fernwick, AFilterChangedWhileSuspendedLeavesTheListEmptyUntilTheFirstTickAfterResuming) {
+  const RunResult r = RunProgram("wait 2500\n" + TapButton(kSuspendPortrait) + kShowOptions + "tap 160 165\n" +
+                                 kShowScanner + "wait 5000\ndump suspended.json\n" + TapButton(kSuspendPortrait) +
+                                 "wait 999\ndump before.json\nwait 1\ndump after.json\nok\n");
+  ASSERT_EQ(r.code, 0) << r.errors;
+  EXPECT_EQ(Items(Dump("suspended.json")), 0);
+  EXPECT_EQ(Items(Dump("before.json")), 0);
+  const json after = Dump("after.json");
+  EXPECT_GT(Items(after), 30);
+  for (const auto& row : Rows(after)) EXPECT_NE(row[3], "Peer") << "peers hidden";
+}
+
 TEST_F(Fernwick, APressThatSlidesOffSuspendChangesNeitherItsCaptionNorTheScanning) {
   const RunResult r = RunProgram(
       "wait 2500\ndown 190 236\ndump held.json\nmove 120 300\nup 120 300\ndump off.json\nwait 1000\ndump later.json\n" +
