@@ -4,10 +4,17 @@
 #include <sstream>
 
 #include "platform/base/ustring.h"
+#include "platform/ndis/capture/capture_radio.h"
 #include "platform/ndis/sim/radio_sim.h"
 
 bool InstallRadio(std::u16string_view source, std::string& error) {
   const std::string text = Utf16ToUtf8(source);
+  if (IsCaptureSource(text)) {
+    auto capture = OpenCaptureRadio(text, error);
+    if (!capture) return false;
+    InstallRadioSource(std::move(capture));
+    return true;
+  }
   Scenario scenario;
   if (text == "sim") {
     if (!ParseScenario(DefaultScenarioJson(), "built-in scenario", scenario, error)) return false;
