@@ -59,15 +59,19 @@ void DrawLabel(HDC dc, const std::u16string& text, RECT r, DWORD style, bool cen
 }
 
 void PaintPush(HWND hwnd, HDC dc, const ButtonState& st, DWORD style, RECT r) {
-  // Push buttons ask, as the platform's do, but keep the system's colours whatever the answer.
-  AskColors(hwnd, dc, WM_CTLCOLORBTN);
+  // A parent that answers the colour request with a brush of its own gives the face that brush (a
+  // coloured dialog's buttons sit on its colour, as its texts do); the default answer, the static
+  // colour, leaves the system's face.
+  const HBRUSH answered = AskColors(hwnd, dc, WM_CTLCOLORBTN);
+  const bool own = answered && answered != GetSysColorBrush(COLOR_STATIC);
+  const HBRUSH faceBrush = own ? answered : GetSysColorBrush(COLOR_BTNFACE);
   const bool down = st.pushed || ((style & BS_PUSHLIKE) && st.check == BST_CHECKED);
   const bool enabled = IsWindowEnabled(hwnd);
   COLORREF ink = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
   RECT label = r;
   if (style & BS_FLAT) {
     // The handheld's flat button: a thin frame, inverted while held.
-    FillRect(dc, &r, GetSysColorBrush(down ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+    FillRect(dc, &r, down ? GetSysColorBrush(COLOR_HIGHLIGHT) : faceBrush);
     FrameSolid(dc, r, GetSysColor(TypeOf(style) == BS_DEFPUSHBUTTON ? COLOR_WINDOWFRAME : COLOR_BTNSHADOW));
     if (down && enabled) ink = GetSysColor(COLOR_HIGHLIGHTTEXT);
   } else {
@@ -76,7 +80,8 @@ void PaintPush(HWND hwnd, HDC dc, const ButtonState& st, DWORD style, RECT r) {
       FrameSolid(dc, face, GetSysColor(COLOR_WINDOWFRAME));
       InflateRect(&face, -1, -1);
     }
-    DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (down ? DFCS_PUSHED : 0));
+    DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_ADJUSTRECT | (down ? DFCS_PUSHED : 0));
+    if (own) FillRect(dc, &face, faceBrush);
     if (down) OffsetRect(&label, 1, 1);
   }
   InflateRect(&label, -2, -2);

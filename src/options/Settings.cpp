@@ -1,5 +1,7 @@
 #include "src/options/Settings.h"
 
+#include <algorithm>
+
 #include "platform/kernel/registry.h"
 
 namespace {
@@ -34,9 +36,10 @@ bool CSettings::Load() {
   DWORD size = kAdapterBufferBytes;
   if (open && RegQueryValueEx(key, m_String.Name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) ==
                   ERROR_SUCCESS) {
-    // Up to the terminator, and never past what was read.
+    // Up to the terminator, never past what was read, and at most 63 characters: the buffer's
+    // last place is the terminator's even when the stored text has none.
     std::size_t n = 0;
-    const std::size_t limit = size / 2;
+    const std::size_t limit = std::min<std::size_t>(size / 2, kAdapterBufferBytes / 2 - 1);
     while (n < limit && text[n]) ++n;
     m_String.Value.assign(text, n);
   } else {

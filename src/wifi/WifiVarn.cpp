@@ -60,6 +60,7 @@ ULONG DecodeChannel(ULONG dsConfig) {
   const ULONG mhz = dsConfig / 1000;
   if (mhz == 2484) return 14;
   if (mhz >= 5000 && mhz <= 5925) return (mhz - 5000) / 5;
+  if (mhz == 5935) return 2;  // the 6 GHz band's one channel below its 20 MHz grid
   if (mhz >= 5955 && mhz <= 7115) return (mhz - 5950) / 5;
   return (dsConfig - 2407000) / 5000;
 }
@@ -134,18 +135,19 @@ bool CWifiVarn::GetAdapters(LPWSTR list, DWORD& size) {
   bool result = false;
   HANDLE nds = CreateFile(u"NDS0:", kDriverAccess, kDriverShare, nullptr, OPEN_EXISTING, kNdsAttributes, nullptr);
   if (nds != INVALID_HANDLE_VALUE) {
+    // Cleared first: the walk goes by the names' terminators within the whole buffer, whatever
+    // byte count the service reports, and never past the buffer's end.
     WCHAR names[kAdapterNamesSize / sizeof(WCHAR)] = {};
     DWORD returned = 0;
     if (DeviceIoControl(nds, IOCTL_NDIS_GET_ADAPTER_NAMES, nullptr, 0, names, sizeof names, &returned, nullptr)) {
-      // Walk only what came back, and only whole zero-terminated names.
-      const std::size_t units = std::min<std::size_t>(returned, sizeof names) / sizeof(WCHAR);
+      constexpr std::size_t units = std::size(names);
       std::u16string accepted;
       std::size_t pos = 0;
       while (pos < units && names[pos] != 0) {
         const WCHAR* name = names + pos;
         std::size_t length = 0;
         while (pos + length < units && name[length] != 0) ++length;
-        if (pos + length >= units) break;  // no terminator within the answer
+        if (pos + length >= units) break;  // no terminator within the buffer
         pos += length + 1;
         Trace("%s: found adapter %S...", kName, name);
         const std::u16string_view n(name, length);
@@ -211,7 +213,13 @@ bool CWifiVarn::GetBSSIDs(LPCWSTR adapterName, SCAN_ENTRY* entries, DWORD capaci
     if (ok) break;
     const DWORD error = GetLastError();
     if (error != ERROR_INSUFFICIENT_BUFFER || returned <= bufferSize || returned > kMaxListBufferSize) break;
-    m_listBuffer.resize(returned);
+    // Out of memory reads as the list not fitting: the tick fails and the lock is released below.
+    try {
+      m_listBuffer.resize(returned);
+    } catch (const std::bad_alloc&) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      break;
+    }
     SetLastError(error);
   }
   if (!ok) {
@@ -306,7 +314,7 @@ int CWifiVarn::GetAuthModeFromIEs(const BYTE* ies, DWORD length) {
     if (size > length - pos) break;
     const BYTE* body = ies + pos + 2;
     if (id == kEidVendor && size - 2 >= 4 && std::memcmp(body, kWpaOuiType, 4) == 0) result = Ndis802_11AuthModeWPA;
-    else if (id == kEidRsn) result = Ndis802_11AuthModeWPA2;
+    else if (id == kEidRsn && size > 2) result = Ndis802_11AuthModeWPA2;  // an empty element says nothing
     pos += size;
   }
   return result;

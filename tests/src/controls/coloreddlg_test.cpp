@@ -51,6 +51,37 @@ TEST_F(ControlsTest, StaticTextsSitOnTheBackgroundColourWithoutBoxes) {
   EXPECT_GT(ink, 10) << "the text is drawn";
 }
 
+// Push buttons take the dialog's colour for their face, as texts and check boxes do; a plain
+// dialog's push buttons keep the system's face.
+TEST_F(ControlsTest, PushButtonsTakeTheColouredDialogsBackground) {
+  TemplateBuilder t(WS_POPUP | WS_VISIBLE, 0, 0, 0, 160, 100, u"Colours");
+  t.Control(u"Button", u"About", 1000, BS_PUSHBUTTON, 10, 10, 60, 20);
+  t.Control(u"Button", u"Flat", 1001, BS_PUSHBUTTON | BS_FLAT, 10, 40, 60, 20);
+  t.Control(u"Button", u"Sound", 1002, BS_AUTOCHECKBOX, 10, 70, 60, 12);
+  OneDialog res(t.Bytes(), 149);
+  const COLORREF pale = PaleColor(GetSysColor(COLOR_ACTIVECAPTION));
+  auto faceOf = [](HWND dlg, int id) {
+    RECT r;
+    ::GetWindowRect(::GetDlgItem(dlg, id), &r);
+    return ScreenPixel(r.left + 4, r.top + 4);  // inside the frame, clear of the centred label
+  };
+  {
+    CColoredDlg dlg(149);
+    ASSERT_TRUE(dlg.Create(149));
+    WindowSystem::PumpPending();
+    EXPECT_EQ(faceOf(dlg.m_hWnd, 1000), pale);
+    EXPECT_EQ(faceOf(dlg.m_hWnd, 1001), pale);
+    RECT check;
+    ::GetWindowRect(::GetDlgItem(dlg.m_hWnd, 1002), &check);
+    EXPECT_EQ(ScreenPixel(check.right - 2, check.top + 1), pale) << "check boxes already did";
+  }
+  CDialog plain(149);
+  ASSERT_TRUE(plain.Create(149));
+  WindowSystem::PumpPending();
+  EXPECT_EQ(faceOf(plain.m_hWnd, 1000), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(faceOf(plain.m_hWnd, 1001), GetSysColor(COLOR_BTNFACE));
+}
+
 TEST_F(ControlsTest, SetBackColorReleasesTheOldBrushAndAnswersWithTheNew) {
   TemplateBuilder t(WS_POPUP, 0, 0, 0, 50, 50, u"x");
   OneDialog res(t.Bytes(), 148);

@@ -91,6 +91,13 @@ TEST_F(Settings, StoredValuesAndTheirOddities) {
   s = Loaded();
   s.GetStringValue(0, adapter);
   EXPECT_EQ(adapter, u"");
+
+  // Exactly the buffer's 128 bytes with no terminator: the last place is the terminator's.
+  const std::u16string unterminated(64, u'c');
+  Store(u"Adapter", REG_SZ, unterminated.data(), 128);
+  s = Loaded();
+  s.GetStringValue(0, adapter);
+  EXPECT_EQ(adapter, std::u16string(63, u'c'));
 }
 
 TEST_F(Settings, ScanPeriodTable) {

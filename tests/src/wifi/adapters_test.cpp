@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "platform/kernel/devices.h"
 #include "tests/src/wifi/wifi_fixture.h"
 
@@ -105,6 +107,59 @@ TEST_F(Adapters, SmallOrMissingBuffersAndNoAdapters) {
   r = List(wifi, 300);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.size, 300u);
+}
+
+// An adapter-name service that writes the given units into the caller's buffer and reports the
+// given byte count, whatever it wrote.
+class NamesService : public IDevice {
+ public:
+  NamesService(std::vector<WCHAR> units, DWORD reported) : units_(std::move(units)), reported_(reported) {}
+  BOOL IoControl(DWORD, LPVOID, DWORD, LPVOID out, DWORD outSize, LPDWORD returned) override {
+    std::memcpy(out, units_.data(), std::min<std::size_t>(outSize, units_.size() * sizeof(WCHAR)));
+    if (returned) *returned = reported_;
+    return TRUE;
+  }
+
+ private:
+  std::vector<WCHAR> units_;
+  DWORD reported_;
+};
+
+std::vector<WCHAR> Units(std::u16string_view text) { return {text.begin(), text.end()}; }
+
+// The names are read up to the empty string within the whole 2048-byte buffer: the count the
+// service reports does not matter, and the walk never leaves the buffer.
+TEST_F(Adapters, NamesAreReadByTheirTerminatorsWithinTheBuffer) {
+  radio->adapters = {{u"WLAN1", true}, {u"WLAN2", true}};
+  std::vector<WCHAR> unterminated(1024, u'W');  // fills the whole buffer, no terminator anywhere
+  std::vector<WCHAR> lastCut(1024, u'W');
+  const std::u16string first = u"WLAN1";
+  std::copy(first.begin(), first.end(), lastCut.begin());
+  lastCut[first.size()] = 0;  // a whole name, then one that runs to the buffer's end
+  struct Case {
+    const char* what;
+    std::vector<WCHAR> units;
+    DWORD reported;
+    std::u16string list;
+  } cases[] = {
+      {"a count of 0 bytes", Units(std::u16string_view(u"WLAN1\0WLAN2\0\0", 14)), 0, u"WLAN1,WLAN2"},
+      {"a count shorter than the names", Units(std::u16string_view(u"WLAN1\0WLAN2\0\0", 14)), 4, u"WLAN1,WLAN2"},
+      {"a count past the buffer", Units(std::u16string_view(u"WLAN2\0\0", 8)), 100000, u"WLAN2"},
+      {"no closing empty string: the cleared buffer ends it", Units(std::u16string_view(u"WLAN1\0", 6)), 12, u"WLAN1"},
+      {"a name without a terminator in the buffer", unterminated, 2048, u""},
+      {"the whole names before one that runs off the end", lastCut, 2048, u"WLAN1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegisterDevice(u"NDS0:", [&c](DWORD, DWORD, DWORD, DWORD) -> std::shared_ptr<IDevice> {
+      return std::make_shared<NamesService>(c.units, c.reported);
+    });
+    CWifiVarn wifi;
+    const ListResult r = List(wifi);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.list, c.list);
+    EXPECT_EQ(r.size, c.list.size() * 2);
+  }
 }
 
 TEST_F(Adapters, DriverSessionOpensOnceAndCloses) {

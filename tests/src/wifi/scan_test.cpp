@@ -1,9 +1,16 @@
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <random>
+#include <thread>
 
 #include "platform/base/lasterror.h"
 #include "platform/kernel/codepage.h"
 #include "tests/src/wifi/wifi_fixture.h"
+
+// Allocations of exactly this many bytes fail while it is not zero: out of memory on demand.
+std::atomic<std::size_t> g_failAllocationsOf{0};
 
 namespace {
 
@@ -45,6 +52,8 @@ TEST(AuthModeFromIEs, WalksElementsSafely) {
       {"last match wins: RSN then WPA", Ies({kRsn, kWpa}), 3},
       {"last match wins: WPA then RSN", Ies({kWpa, kRsn}), 6},
       {"hidden name (empty element) then RSN", Ies({kHiddenName, kRsn}), 6},
+      {"empty RSN element stepped over", Ies({El(0, {'a'}), El(48, {})}), 0},
+      {"empty RSN element does not undo WPA", Ies({kWpa, El(48, {})}), 3},
       {"element of 255 bytes stepped over", Ies({El(7, big255), kRsn}), 6},
       {"element of 254 bytes stepped over", Ies({El(7, big254), kWpa}), 3},
       {"RSN longer than 40 bytes", Ies({El(48, longRsn)}), 6},
@@ -111,6 +120,8 @@ TEST_F(Scan, DecodesNamesSignalsChannelsAndSecurity) {
       {"5 GHz", net(12, 1, {'x'}, -50, 5180000, 0, {}), u"x", -50, 36, 0},
       {"5 GHz, top", net(13, 1, {'x'}, -50, 5825000, 0, {}), u"x", -50, 165, 0},
       {"6 GHz, first", net(14, 1, {'x'}, -50, 5955000, 0, {}), u"x", -50, 1, 0},
+      {"6 GHz, channel 2", net(24, 1, {'x'}, -50, 5935000, 0, {}), u"x", -50, 2, 0},
+      {"open with an empty RSN element", net(25, 1, {'x'}, -50, 1, 0, Ies({El(0, {'x'}), El(48, {})})), u"x", -50, 1, 0},
       {"6 GHz, last", net(15, 1, {'x'}, -50, 7115000, 0, {}), u"x", -50, 233, 0},
       {"WPA", net(16, 1, {'x'}, -50, 1, 1, Ies({El(0, {'x'}), kWpa})), u"x", -50, 1, 3},
       {"WPA2", net(17, 1, {'x'}, -50, 1, 1, Ies({El(0, {'x'}), kRsn})), u"x", -50, 1, 6},
@@ -231,6 +242,28 @@ TEST_F(Scan, GrowsTheListBufferForDensePlaces) {
   EXPECT_TRUE(HasTrace("CWifiVarn::GetBSSIDs: failed to get list. Err: 122"));
 }
 
+// Out of memory while growing the kept buffer is a failed read like a list that does not fit, and
+// the adapter's lock is free afterwards for every thread.
+TEST_F(Scan, AFailedGrowthFailsTheReadAndReleasesTheLock) {
+  std::vector<BssDescription> many;
+  for (int i = 0; i < 120; ++i)
+    many.push_back(TestNetwork(static_cast<BYTE>(i), "Street", Ies({El(0, {'S'}), std::vector<BYTE>(120, 0)})));
+  radio->list = EncodeBssidList(many);
+  ASSERT_GT(radio->list.size(), 8192u);
+  CWifiVarn wifi;
+  g_failAllocationsOf = NDISUIO_REQUEST_HEAD + radio->list.size();  // the grown buffer's size
+  bool ok = true;
+  ScanOnce(wifi, &ok);
+  g_failAllocationsOf = 0;
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(HasTrace("CWifiVarn::GetBSSIDs: failed to get list. Err: 122"));
+  bool refreshed = false;
+  std::thread other([&] { refreshed = wifi.RefreshBSSIDs(u"WLAN1"); });  // blocks if the lock was kept
+  other.join();
+  EXPECT_TRUE(refreshed);
+  EXPECT_EQ(ScanOnce(wifi).size(), 120u) << "the next read grows the buffer";
+}
+
 // Bad driver data: decoding ends at an entry whose Length cannot be right, and elements are cut
 // to their entry.
 TEST_F(Scan, BadLengthsEndTheWalkSafely) {
@@ -346,3 +379,16 @@ TEST(CodePage, DecodesUtf8AndFallsBackToWindows1252) {
 }
 
 }  // namespace
+
+void* operator new(std::size_t size) {
+  const std::size_t fail = g_failAllocationsOf.load();
+  if (fail != 0 && size == fail) throw std::bad_alloc();
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+// The replacement new takes its memory from malloc, so its delete gives it back there.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
