@@ -232,7 +232,9 @@ bool CaptureRadio::ReadNext() {
     if (r == PCAP_ERROR) Trace("%s: %s: reading stopped: %s", kName, m_fileName.c_str(), pcap_geterr(m_file->Pcap()));
     ++m_stats.passes;
     Trace("%s: %s: end of pass %llu: %llu frames, %llu beacons and probe responses, %llu malformed frames skipped",
-          kName, m_fileName.c_str(), m_stats.passes, m_stats.frames, m_stats.networkFrames, m_stats.malformed);
+          kName, m_fileName.c_str(), static_cast<unsigned long long>(m_stats.passes),
+          static_cast<unsigned long long>(m_stats.frames), static_cast<unsigned long long>(m_stats.networkFrames),
+          static_cast<unsigned long long>(m_stats.malformed));
     const int link = m_file->Link();
     m_file.reset();
     if (!m_options.loop || !m_passStarted) break;
