@@ -195,9 +195,13 @@ FrameKind ParseNetwork(const BYTE* f, std::size_t n, const RadioHeader& h, LONG 
   d.infrastructureMode = (capability & 0x0002) ? Ndis802_11IBSS : Ndis802_11Infrastructure;
   d.rssi = h.signal.value_or(defaultSignal);
 
-  // The receiver's own frequency first, then the network's stated channel, then the header's channel.
-  d.dsConfig = FrequencyKHz(h.mhz);
-  if (d.dsConfig == 0) d.dsConfig = ChannelKHz(dsChannel);
+  // The network's own channel first: a receiver hears beacons from neighbouring channels too, so
+  // its frequency says where the frame was heard, not where the network is. The receiver's band
+  // tells which band the channel number is in.
+  const ULONG heard = FrequencyKHz(h.mhz);
+  const int band = heard == 0 ? 0 : heard < 4900000 ? 2 : heard < 5925000 ? 5 : 6;
+  d.dsConfig = band && dsChannel ? ChannelToKHz(band, static_cast<int>(dsChannel)) : ChannelKHz(dsChannel);
+  if (d.dsConfig == 0) d.dsConfig = heard;
   if (d.dsConfig == 0) d.dsConfig = ChannelKHz(h.channel);
   d.networkTypeInUse = d.dsConfig >= 4900000 ? Ndis802_11OFDM5 : Ndis802_11OFDM24;
 

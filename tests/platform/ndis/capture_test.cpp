@@ -50,7 +50,7 @@ TEST(CaptureFrame, BeaconUnderEachLinkTypeBecomesTheDriversEntry) {
       {"radiotap with FCS", kLinkIeee80211Radiotap, Radiotap(WithFcs(beacon), {.flags = 0x10, .signal = -43}), -43,
        2437000},
       {"radiotap, two presence words", kLinkIeee80211Radiotap,
-       Radiotap(beacon, {.mhz = 2412, .signal = -44, .extended = true}), -44, 2412000},
+       Radiotap(beacon, {.mhz = 2412, .signal = -44, .extended = true}), -44, 2437000},
       {"prism", kLinkIeee80211Prism, Prism(beacon, 6, -55), -55, 2437000},
       {"prism, rssi item", kLinkIeee80211Prism, Prism(beacon, 6, 0, -56, 1), -56, 2437000},
       {"avs", kLinkIeee80211Avs, Avs(beacon, 6, 2, -61), -61, 2437000},
@@ -92,7 +92,8 @@ TEST(CaptureFrame, ModeNameAndChannelFromTheFrame) {
   ASSERT_EQ(Parse(kLinkIeee80211, Beacon(Mac(3), std::string(40, 'x')), out), FrameKind::Network);
   EXPECT_EQ(out.bss.ssidLength, 32u);
 
-  // The receiver's frequency wins over the DS channel; the DS channel over the header's channel.
+  // The network's DS channel wins over the frequency it was heard on (a neighbouring channel's),
+  // which tells the band; without a DS channel the frequency counts, then the header's channel.
   struct ChannelCase {
     Bytes bytes;
     int link;
@@ -102,9 +103,12 @@ TEST(CaptureFrame, ModeNameAndChannelFromTheFrame) {
   const Bytes ds1 = Beacon(Mac(4), "n", 0x0001, 1);
   const Bytes noDs = Beacon(Mac(4), "n", 0x0001, 0);
   const ChannelCase channels[] = {
-      {Radiotap(ds1, {.mhz = 2462}), kLinkIeee80211Radiotap, 2462000, Ndis802_11OFDM24},
-      {Radiotap(ds1, {.mhz = 5180}), kLinkIeee80211Radiotap, 5180000, Ndis802_11OFDM5},
+      {Radiotap(ds1, {.mhz = 2417}), kLinkIeee80211Radiotap, 2412000, Ndis802_11OFDM24},
+      {Radiotap(noDs, {.mhz = 2462}), kLinkIeee80211Radiotap, 2462000, Ndis802_11OFDM24},
+      {Radiotap(Beacon(Mac(4), "n", 0x0001, 36), {.mhz = 5180}), kLinkIeee80211Radiotap, 5180000, Ndis802_11OFDM5},
+      {Radiotap(noDs, {.mhz = 5180}), kLinkIeee80211Radiotap, 5180000, Ndis802_11OFDM5},
       {Radiotap(ds1, {.mhz = 60480}), kLinkIeee80211Radiotap, 2412000, Ndis802_11OFDM24},  // not a Wi-Fi band
+      {Radiotap(noDs, {.mhz = 60480}), kLinkIeee80211Radiotap, 0, Ndis802_11OFDM24},
       {Prism(ds1, 9, -50), kLinkIeee80211Prism, 2412000, Ndis802_11OFDM24},
       {Prism(noDs, 9, -50), kLinkIeee80211Prism, 2452000, Ndis802_11OFDM24},
       {Avs(noDs, 36, 2, -50), kLinkIeee80211Avs, 5180000, Ndis802_11OFDM5},

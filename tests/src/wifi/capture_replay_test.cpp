@@ -162,10 +162,8 @@ bool ReadSighting(const BYTE* data, std::size_t n, int link, Sighting& s) {
     if (body[pos] == 3 && body[pos + 1] >= 1 && !dsChannel) dsChannel = body[pos + 2];
   }
   s.name = NameOf(ssid ? ssid : body, ssid ? ssidLength : 0, s.bssid);
-  s.channel = ChannelOfMhz(mhz);
-  if (!s.channel && !(mhz >= 2400 && mhz <= 2500) && !(mhz >= 4900 && mhz <= 7125)) {
-    s.channel = dsChannel ? dsChannel : headerChannel;
-  }
+  // The network's own channel, else where it was heard, else the header's channel.
+  s.channel = dsChannel ? dsChannel : mhz ? ChannelOfMhz(mhz) : headerChannel;
   return true;
 }
 
