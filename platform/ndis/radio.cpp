@@ -9,13 +9,13 @@
 
 bool InstallRadio(std::u16string_view source, std::string& error) {
   const std::string text = Utf16ToUtf8(source);
+  Scenario scenario;
   if (IsCaptureSource(text)) {
     auto capture = OpenCaptureRadio(text, error);
     if (!capture) return false;
     InstallRadioSource(std::move(capture));
     return true;
   }
-  Scenario scenario;
   if (text == "sim") {
     if (!ParseScenario(DefaultScenarioJson(), "built-in scenario", scenario, error)) return false;
   } else if (text.rfind("sim:", 0) == 0) {
