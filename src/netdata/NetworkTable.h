@@ -78,3 +78,6 @@ class CNetworkTable {
   std::vector<LONG> m_Absent;  // scratch for RebuildList
   LONG m_NextId = 0;
 };
+
+// The program's one network table, defined with the other global objects.
+extern CNetworkTable g_NetworkTable;
