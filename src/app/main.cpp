@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/base/trace.h"
 #include "platform/base/ustring.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/module.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     if (option == "--radio") radio = Utf8ToUtf16(argv[i + 1]);
     if (option == "--program-dir") DeviceModule::SetProgramDirectory(Utf8ToUtf16(argv[i + 1]));
     if (option == "--ticks") ticks = std::stoi(argv[i + 1]);
+    if (option == "--trace") SetTraceEnabled(true);
   }
   // Virtual time from the machine's present moment, so that the scan ticks run at once.
   DeviceClock::UseRealTime();
