@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The nl80211 radio against a real Linux Wi-Fi stack: boots a Debian kernel under qemu with
 # mac80211_hwsim (the recipe in ../shared/hwsim, used in place), where hostapd serves an open, a WPA2
-# and a hidden WPA2 access point. In the guest the program lists the networks with --radio nl80211,
-# once as root (scans triggered) and once as an unprivileged user (the kernel's cached results), and
-# each list is compared with `iw dev wlan1 scan dump` read right after it on the same kernel.
+# and a hidden WPA2 access point. In the guest the program lists the networks with --radio nl80211:
+# as root (scans triggered), as an unprivileged user (the kernel's cached results) and as root with
+# the interface down (scans refused); each list is compared with `iw dev wlan1 scan dump` read right
+# after it on the same kernel.
 #
 #   tools/hwsim_test.sh [BOOTS]     (run as root; tools/dev.sh hwsim builds first and calls this)
 #
@@ -48,6 +49,10 @@ list() {  # list NAME [su USER]: the program's list, then the kernel's reference
 }
 list root
 list user scanner
+# An interface that is down: scans are refused, the kernel's list is still read.
+ip link set wlan1 down
+list down
+ip link set wlan1 up
 GUEST
 chmod +x "$TREE/test/run"
 ( cd "$TREE" && find . | "$HWSIM_DIR/rootfs/bin/busybox" cpio -o -H newc 2>/dev/null | gzip -1 ) >"$HWSIM_DIR/fernwick/extra.cpio.gz"
@@ -116,7 +121,7 @@ for boot in $(seq 1 "$BOOTS"); do
   log=$HWSIM_DIR/fernwick/console-$boot.log
   result=0
   grep -q "E2E: RESULT PASS" "$log" || { echo "FAIL: the guest's own scan did not see the three access points"; result=1; }
-  for run in root user; do
+  for run in root user down; do
     compare "$run" "$log" || result=1
     echo "trace ($run):"; section FWTRACE "$run" "$log" | sed 's/^/    /'
   done
@@ -125,6 +130,7 @@ for boot in $(seq 1 "$BOOTS"); do
   section FWTRACE root "$log" | grep -q "are triggered" || { echo "FAIL: no scan was triggered as root"; result=1; }
   section FWTRACE user "$log" | grep -q "are triggered" && { echo "FAIL: the unprivileged run started a scan"; result=1; }
   section FWTRACE user "$log" | grep -q CAP_NET_ADMIN || { echo "FAIL: the unprivileged run did not trace why it cannot scan"; result=1; }
+  section FWTRACE down "$log" | grep -q "is down" || { echo "FAIL: the run on a downed interface did not say so"; result=1; }
   echo "boot $boot: $((SECONDS - start)) s, $([[ $result == 0 ]] && echo PASS || echo FAIL)"
   ((result == 0)) && passed=$((passed + 1))
 done

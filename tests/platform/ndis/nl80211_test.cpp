@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "platform/base/trace.h"
 #include "platform/base/ustring.h"
+#include "platform/kernel/devices.h"
+#include "platform/kernel/files.h"
 #include "platform/ndis/nl80211/radio_nl80211.h"
 #include "tests/platform/ndis/nl80211_messages.h"
 
@@ -399,6 +402,44 @@ TEST(Nl80211Radio, AnInterfaceThatIsGoneHasNoNetworks) {
   EXPECT_EQ(radio.ScanResult(u"fwgone0", 500), EncodeBssidList({}));
   EXPECT_FALSE(radio.AssociatedBssid(u"fwgone0", 500));
   EXPECT_EQ(radio.BeginScan(u"a-name-much-too-long-for-an-interface", 7), 7u);
+}
+
+// The names "NDS0:" gives, as the adapter object reads them.
+std::vector<std::u16string> ServiceNames() {
+  HANDLE h = CreateFile(u"NDS0:", 0xC0000000, 3, nullptr, OPEN_EXISTING, 0x80, nullptr);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  std::vector<char16_t> buffer(1024, 0);
+  DWORD returned = 0;
+  EXPECT_TRUE(DeviceIoControl(h, IOCTL_NDIS_GET_ADAPTER_NAMES, nullptr, 0, buffer.data(), 2048, &returned, nullptr));
+  CloseHandle(h);
+  std::vector<std::u16string> names;
+  for (const char16_t* p = buffer.data(); *p; p += names.back().size() + 1) names.emplace_back(p);
+  return names;
+}
+
+TEST(Nl80211Radio, ChosenByNameOrByTheMachine) {
+  std::vector<std::string> traces;
+  SetTraceSink([&](std::string_view line) { traces.emplace_back(line); });
+  SetTraceEnabled(true);
+  std::string error;
+
+  ASSERT_TRUE(InstallRadio(u"nl80211", error)) << error;
+  std::vector<std::u16string> machine;
+  for (const auto& a : Nl80211Radio().Adapters()) machine.push_back(a.name);
+  EXPECT_EQ(ServiceNames(), machine);
+
+  ASSERT_TRUE(InstallRadio(u"", error)) << error;
+  const bool wireless = Nl80211HasWirelessInterface();
+  const std::string said = wireless ? "InstallRadio: no --radio given; a wireless interface is present, using nl80211"
+                                    : "InstallRadio: no --radio given; no wireless interface, using the built-in scenario";
+  EXPECT_NE(std::find(traces.begin(), traces.end(), said), traces.end());
+  if (!wireless) {
+    EXPECT_NE(ServiceNames(), machine);  // the street's adapters
+  }
+
+  SetTraceEnabled(false);
+  SetTraceSink(nullptr);
+  InstallRadioSource(nullptr);
 }
 
 }  // namespace
