@@ -115,7 +115,7 @@ compare() {
 passed=0
 for boot in $(seq 1 "$BOOTS"); do
   start=$SECONDS
-  ( cd "$RECIPE" && INITRD="$HWSIM_DIR/fernwick/combined.cpio.gz" ./run.sh tcg fast >/dev/null )
+  ( cd "$RECIPE" && INITRD="$HWSIM_DIR/fernwick/combined.cpio.gz" ./run.sh tcg fast </dev/null >/dev/null )
   log=$HWSIM_DIR/console-tcg-fast.log
   cp "$log" "$HWSIM_DIR/fernwick/console-$boot.log"
   log=$HWSIM_DIR/fernwick/console-$boot.log

@@ -34,7 +34,7 @@ const char* SecurityText(DWORD security, const CLanguageStrings& strings, std::s
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::u16string radio = u"sim";
+  std::u16string radio;  // none given: the machine's Wi-Fi when it has some, else the street
   int ticks = 10;
   for (int i = 1; i + 1 < argc; ++i) {
     const std::string option = argv[i];
