@@ -3,8 +3,9 @@
 # mac80211_hwsim (the recipe in ../shared/hwsim, used in place), where hostapd serves an open, a WPA2
 # and a hidden WPA2 access point. In the guest the program lists the networks with --radio nl80211:
 # as root (scans triggered), as an unprivileged user (the kernel's cached results) and as root with
-# the interface down (scans refused); each list is compared with `iw dev wlan1 scan dump` read right
-# after it on the same kernel.
+# the interface down (scans refused), then once more after the station connected to the open network
+# (the address query names that access point); each list is compared with `iw dev wlan1 scan dump`
+# read right after it on the same kernel.
 #
 #   tools/hwsim_test.sh [BOOTS]     (run as root; tools/dev.sh hwsim builds first and calls this)
 #
@@ -53,6 +54,11 @@ list user scanner
 ip link set wlan1 down
 list down
 ip link set wlan1 up
+# Associated with the open network: the program names the access point the kernel is connected to.
+iw dev wlan1 connect open-net 2437
+for i in $(seq 1 50); do iw dev wlan1 link | grep -q "^Connected" && break; sleep 0.1; done
+list assoc
+echo "FWLINK $(iw dev wlan1 link | head -1)"
 GUEST
 chmod +x "$TREE/test/run"
 ( cd "$TREE" && find . | "$HWSIM_DIR/rootfs/bin/busybox" cpio -o -H newc 2>/dev/null | gzip -1 ) >"$HWSIM_DIR/fernwick/extra.cpio.gz"
@@ -61,7 +67,7 @@ cat "$HWSIM_DIR/out/initrd.cpio.gz" "$HWSIM_DIR/fernwick/extra.cpio.gz" >"$HWSIM
 # Reads one run out of the console log: the program's rows and iw's BSSs as "MAC|NAME|CHANNEL|SIGNAL|SECURITY".
 section() { sed -n "s/^\[host [ 0-9.]*\] //; /^$1 $2 BEGIN/,/^$1 $2 END/p" "$3" | tr -d '\r' | sed '1d;$d'; }
 ours() {
-  section FWLIST "$1" "$2" | awk '$NF ~ /^[0-9A-F][0-9A-F]:[0-9A-F][0-9A-F]:[0-9A-F][0-9A-F]:[0-9A-F][0-9A-F]:[0-9A-F][0-9A-F]:[0-9A-F][0-9A-F]$/ {
+  section FWLIST "$1" "$2" | awk '!/^Associated/ && $NF ~ /^[0-9A-F][0-9A-F]:[0-9A-F][0-9A-F]:[0-9A-F][0-9A-F]:[0-9A-F][0-9A-F]:[0-9A-F][0-9A-F]:[0-9A-F][0-9A-F]$/ {
       mac = tolower($NF); sec = $(NF-1); mode = $(NF-2); ch = $(NF-3); sig = $(NF-4)
       name = $0; sub(/[ ]+[^ ]+[ ]+[^ ]+[ ]+[^ ]+[ ]+[^ ]+[ ]+[^ ]+[ ]*$/, "", name)
       print mac "|" name "|" ch "|" sig "|" sec }' | sort
@@ -121,7 +127,7 @@ for boot in $(seq 1 "$BOOTS"); do
   log=$HWSIM_DIR/fernwick/console-$boot.log
   result=0
   grep -q "E2E: RESULT PASS" "$log" || { echo "FAIL: the guest's own scan did not see the three access points"; result=1; }
-  for run in root user down; do
+  for run in root user down assoc; do
     compare "$run" "$log" || result=1
     echo "trace ($run):"; section FWTRACE "$run" "$log" | sed 's/^/    /'
   done
@@ -131,6 +137,14 @@ for boot in $(seq 1 "$BOOTS"); do
   section FWTRACE user "$log" | grep -q "are triggered" && { echo "FAIL: the unprivileged run started a scan"; result=1; }
   section FWTRACE user "$log" | grep -q CAP_NET_ADMIN || { echo "FAIL: the unprivileged run did not trace why it cannot scan"; result=1; }
   section FWTRACE down "$log" | grep -q "is down" || { echo "FAIL: the run on a downed interface did not say so"; result=1; }
+  # The association: none until the station connects, then the access point iw reports.
+  link=$(sed -n 's/.*FWLINK Connected to \([0-9a-f:]*\).*/\1/p' "$log")
+  for run in root user down assoc; do
+    said=$(section FWLIST "$run" "$log" | sed -n 's/^Associated with: //p' | tr 'A-F' 'a-f')
+    want=$([[ $run == assoc ]] && echo "${link:-connected}" || echo none)
+    echo "association ($run): the program says ${said:-nothing}; iw says $([[ $run == assoc ]] && echo "${link:-not connected}" || echo "not connected")"
+    [[ $said == "$want" ]] || { echo "FAIL $run: the program names $said as associated, wants $want"; result=1; }
+  done
   echo "boot $boot: $((SECONDS - start)) s, $([[ $result == 0 ]] && echo PASS || echo FAIL)"
   ((result == 0)) && passed=$((passed + 1))
 done
