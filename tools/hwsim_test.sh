@@ -148,5 +148,5 @@ for boot in $(seq 1 "$BOOTS"); do
   echo "boot $boot: $((SECONDS - start)) s, $([[ $result == 0 ]] && echo PASS || echo FAIL)"
   ((result == 0)) && passed=$((passed + 1))
 done
-echo "hwsim: $passed of $BOOTS boots passed"
+echo "hwsim: $passed passed, $((BOOTS - passed)) failed"
 ((passed == BOOTS))
