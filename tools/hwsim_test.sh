@@ -5,7 +5,8 @@
 # as root (scans triggered), as an unprivileged user (the kernel's cached results) and as root with
 # the interface down (scans refused), then once more after the station connected to the open network
 # (the address query names that access point); each list is compared with `iw dev wlan1 scan dump`
-# read right after it on the same kernel.
+# read right after it on the same kernel. Last the interface is renamed and removed under the running
+# program, which must go on and end normally.
 #
 #   tools/hwsim_test.sh [BOOTS]     (run as root; tools/dev.sh hwsim builds first and calls this)
 #
@@ -59,6 +60,15 @@ iw dev wlan1 connect open-net 2437
 for i in $(seq 1 50); do iw dev wlan1 link | grep -q "^Connected" && break; sleep 0.1; done
 list assoc
 echo "FWLINK $(iw dev wlan1 link | head -1)"
+# Hot-unplug: the interface is renamed, then removed, while the program scans; it must keep running.
+mkdir -p /tmp/unplug
+echo "FWLIST unplug BEGIN"
+/test/fernwick --trace 1 --radio nl80211 --registry /tmp/unplug/registry.reg --program-dir /tmp/unplug --ticks 2500 2>/tmp/unplug/trace.txt &
+P=$!
+sleep 0.5; ip link set wlan1 down; ip link set wlan1 name wlan7; ip link set wlan7 up; sleep 0.5; iw dev wlan7 del
+wait $P
+echo "FWLIST unplug END rc=$?"
+echo "FWTRACE unplug BEGIN"; grep -E 'Nl80211Radio|GetBSSIDs: (received [1-9]|failed)' /tmp/unplug/trace.txt | sed 's/Err: .*/Err: N/' | sort | uniq -c; echo "FWTRACE unplug END"
 GUEST
 chmod +x "$TREE/test/run"
 ( cd "$TREE" && find . | "$HWSIM_DIR/rootfs/bin/busybox" cpio -o -H newc 2>/dev/null | gzip -1 ) >"$HWSIM_DIR/fernwick/extra.cpio.gz"
@@ -137,6 +147,12 @@ for boot in $(seq 1 "$BOOTS"); do
   section FWTRACE user "$log" | grep -q "are triggered" && { echo "FAIL: the unprivileged run started a scan"; result=1; }
   section FWTRACE user "$log" | grep -q CAP_NET_ADMIN || { echo "FAIL: the unprivileged run did not trace why it cannot scan"; result=1; }
   section FWTRACE down "$log" | grep -q "is down" || { echo "FAIL: the run on a downed interface did not say so"; result=1; }
+  # Renamed and removed under the running program: it read the list before, failed to after, and ended normally.
+  unplug=$(section FWTRACE unplug "$log")
+  unplug_rc=$(sed -n 's/.*FWLIST unplug END rc=\([0-9]*\).*/\1/p' "$log")
+  echo "hot-unplug (program exit ${unplug_rc:-?}):"; sed 's/^/    /' <<<"$unplug"
+  { grep -q "received 3 entries" <<<"$unplug" && grep -q "failed to get list" <<<"$unplug" && [[ $unplug_rc == 0 ]]; } ||
+    { echo "FAIL: the program did not read, then lose, the unplugged interface and end normally"; result=1; }
   # The association: none until the station connects, then the access point iw reports.
   link=$(sed -n 's/.*FWLINK Connected to \([0-9a-f:]*\).*/\1/p' "$log")
   for run in root user down assoc; do
