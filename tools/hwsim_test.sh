@@ -63,9 +63,9 @@ echo "FWLINK $(iw dev wlan1 link | head -1)"
 # Hot-unplug: the interface is renamed, then removed, while the program scans; it must keep running.
 mkdir -p /tmp/unplug
 echo "FWLIST unplug BEGIN"
-/test/fernwick --trace 1 --radio nl80211 --registry /tmp/unplug/registry.reg --program-dir /tmp/unplug --ticks 2500 2>/tmp/unplug/trace.txt &
+/test/fernwick --trace 1 --radio nl80211 --registry /tmp/unplug/registry.reg --program-dir /tmp/unplug --ticks 3000 2>/tmp/unplug/trace.txt &
 P=$!
-sleep 0.5; ip link set wlan1 down; ip link set wlan1 name wlan7; ip link set wlan7 up; sleep 0.5; iw dev wlan7 del
+sleep 1; ip link set wlan1 down; ip link set wlan1 name wlan7; ip link set wlan7 up; sleep 0.5; iw dev wlan7 del
 wait $P
 echo "FWLIST unplug END rc=$?"
 echo "FWTRACE unplug BEGIN"; grep -E 'Nl80211Radio|GetBSSIDs: (received [1-9]|failed)' /tmp/unplug/trace.txt | sed 's/Err: .*/Err: N/' | sort | uniq -c; echo "FWTRACE unplug END"
