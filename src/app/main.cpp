@@ -1,9 +1,11 @@
 // Stand-in for the program while its windows are being built: starts what there is the way the
 // program will (settings, language, the adapter object on the simulated radio, the network table),
 // runs a few scan ticks on the device clock and prints the table as the scanner page would list it.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "platform/base/trace.h"
 #include "platform/base/ustring.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/module.h"
@@ -33,7 +35,7 @@ const char* SecurityText(DWORD security, const CLanguageStrings& strings, std::s
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::u16string radio = u"sim";
+  std::u16string radio;  // none given: the machine's Wi-Fi when it has some, else the street
   int ticks = 10;
   for (int i = 1; i + 1 < argc; ++i) {
     const std::string option = argv[i];
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
     if (option == "--radio") radio = Utf8ToUtf16(argv[i + 1]);
     if (option == "--program-dir") DeviceModule::SetProgramDirectory(Utf8ToUtf16(argv[i + 1]));
     if (option == "--ticks") ticks = std::stoi(argv[i + 1]);
+    if (option == "--trace") SetTraceEnabled(true);
   }
   // Virtual time from the machine's present moment, so that the scan ticks run at once.
   DeviceClock::UseRealTime();
@@ -87,6 +90,13 @@ int main(int argc, char** argv) {
   int visible = 0, active = 0;
   table.RebuildList(visible, active);
   std::printf("\n%d %d %s\n", visible, active, Utf16ToUtf8(strings.GetString(19)).c_str());
+  // The access point the scanner page marks with a star.
+  BYTE associated[6] = {};
+  if (wifi.GetPreferredMACAddress(adapter.c_str(), associated) && std::any_of(associated, associated + 6, [](BYTE b) { return b; }))
+    std::printf("Associated with: %02X:%02X:%02X:%02X:%02X:%02X\n", associated[0], associated[1], associated[2],
+                associated[3], associated[4], associated[5]);
+  else
+    std::printf("Associated with: none\n");
   std::printf("%-32s %5s %4s %-5s %-5s %s\n", Utf16ToUtf8(strings.GetString(23)).c_str(),
               Utf16ToUtf8(strings.GetString(24)).c_str(), Utf16ToUtf8(strings.GetString(25)).c_str(),
               Utf16ToUtf8(strings.GetString(26)).c_str(), Utf16ToUtf8(strings.GetString(27)).c_str(),
