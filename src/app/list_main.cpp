@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   CNetworkTable table(settings, strings);
   CWifiVarn wifi;
 
-  std::printf("Fernwick: the scanner's windows are not built yet; this stand-in scans and prints the list.\n");
+  std::printf("Fernwick: the scan cycle without windows; the list after %d scan ticks.\n", ticks);
   std::printf("Registry: %s | Language: %s | Scan period: %u ms\n", Utf16ToUtf8(DeviceRegistry::CurrentPath()).c_str(),
               Text(LanguageByIndex(index).MenuLabel).c_str(), static_cast<unsigned>(settings.GetScanPeriod()));
 
