@@ -41,8 +41,10 @@ const std::string kPickSecondAdapter = "tap 188 75\nwait 100\ntap 130 105\nwait 
 
 class Fernwick : public e2e::ScratchTest {
  protected:
+  // The built-in street unless the test names a radio: without the option the host would take the
+  // machine's own Wi-Fi where it has some.
   RunResult RunProgram(const std::string& script, const std::string& extra = "") {
-    return Run(FERNWICK_APP, script, extra);
+    return Run(FERNWICK_APP, script, extra.find("--radio") == std::string::npos ? extra + " --radio sim" : extra);
   }
 
   // Writes the registry file the program reads at start-up.
