@@ -264,19 +264,24 @@ TEST_F(Fernwick, APressThatSlidesOffSuspendChangesNeitherItsCaptionNorTheScannin
   EXPECT_EQ(Window(Dump("tapped.json"), 1006)["text"], "Resume") << "a whole tap suspends";
 }
 
-TEST_F(Fernwick, NoTickWhileTheListMenuIsOpen) {
+TEST_F(Fernwick, NoScanBlinkOrPurgeWhileTheListMenuIsOpen) {
   const json scenario = Street(json::array({Steady("00:12:a9:00:00:01", "Alpha", -55)}));
-  // The first row of the list, below its header.
+  // The menu opens at 2.5 s (just after a blink drew the indicator) on the first row of the list,
+  // below its header, and stays open past the first purge time (60 s).
   const std::string row = "tap 40 82\n";
-  const RunResult r = RunProgram("wait 2500\n" + row + "wait 5000\ndump open.json\nscreenshot open.png\n" +
-                                     "tap 230 300\nwait 600\ndump closed.json\nok\n",
-                                 Scenario(scenario));
+  const RunResult r = RunProgram("wait 2500\n" + row + "wait 65000\ndump open.json\nscreenshot open1.png\n" +
+                                     "wait 250\nscreenshot open2.png\ntap 230 300\nwait 600\ndump closed.json\nok\n",
+                                 "--trace " + Scenario(scenario));
   ASSERT_EQ(r.code, 0) << r.errors;
   const json open = Dump("open.json");
   ASSERT_EQ(Items(open), 1);
   EXPECT_EQ(Rows(open)[0][9], "26/03/12 14:05:11") << "merged at 2 s, nothing since the menu opened";
   EXPECT_NE(Find(open, "class", "#32768"), nullptr) << "the menu is open";
-  EXPECT_EQ(Rows(Dump("closed.json"))[0][9], "26/03/12 14:05:17") << "the first tick after the menu closed";
+  const int ink1 = IndicatorInk(ReadPng(dir_ / "open1.png"), kIndicatorPortrait);
+  EXPECT_GT(ink1, 100);
+  EXPECT_EQ(IndicatorInk(ReadPng(dir_ / "open2.png"), kIndicatorPortrait), ink1) << "no blinking";
+  EXPECT_EQ(r.errors.find("purging stale networks"), std::string::npos) << "the purge at 60 s was skipped";
+  EXPECT_EQ(Rows(Dump("closed.json"))[0][9], "26/03/12 14:06:17") << "the first tick after the menu closed";
 }
 
 TEST_F(Fernwick, ASecondAdapterChosenOnTheOptionsPageIsReadByTheNextTick) {
