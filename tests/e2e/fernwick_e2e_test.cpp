@@ -299,7 +299,9 @@ TEST_F(Fernwick, ASecondAdapterChosenOnTheOptionsPageIsReadByTheNextTick) {
   EXPECT_EQ(Rows(first)[0][9], "26/03/12 14:05:12");
   const json picked = Dump("picked.json");
   EXPECT_EQ(Window(picked, 1004)["text"], "B-Radio");
-  EXPECT_EQ(Rows(Dump("a.json"))[0][9], "26/03/12 14:05:12") << "read B-Radio, which had no scan yet";
+  const json a = Dump("a.json");
+  EXPECT_EQ(Rows(a)[0][9], "26/03/12 14:05:12") << "read B-Radio, which had no scan yet";
+  EXPECT_EQ(Status(a), "1/1 active") << "an empty read merges nothing: the record stays present";
   EXPECT_EQ(Rows(Dump("b.json"))[0][9], "26/03/12 14:05:14") << "the scan B-Radio was asked for at 4 s";
   EXPECT_NE(Registry().find("\"Adapter\"=\"B-Radio\""), std::string::npos) << Registry();
 }
