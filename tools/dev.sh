@@ -3,6 +3,7 @@
 #
 #   tools/dev.sh run [device options...]   build and start the program
 #   tools/dev.sh test [PRESET]             build and run the whole test suite (PRESET: default, debug, asan)
+#   tools/dev.sh hwsim [BOOTS]             the nl80211 radio against a real kernel under qemu (root; see tools/hwsim_test.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,8 +40,13 @@ case "$command" in
     build "$preset"
     ctest --preset "$preset"
     ;;
+  hwsim)
+    install_packages
+    build default
+    exec bash tools/hwsim_test.sh "$@"
+    ;;
   *)
-    echo "usage: tools/dev.sh run [device options...] | tools/dev.sh test [default|debug|asan]" >&2
+    echo "usage: tools/dev.sh run [device options...] | tools/dev.sh test [default|debug|asan] | tools/dev.sh hwsim [BOOTS]" >&2
     exit 2
     ;;
 esac

@@ -387,6 +387,7 @@ namespace {
 
 struct Tracker {
   Menu* menu = nullptr;
+  HMENU handle = nullptr;
   HWND window = nullptr;
   RECT screen;
   HFONT font = nullptr;
@@ -500,6 +501,10 @@ LRESULT CALLBACK_Menu(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTINGCHANGE:  // a rotation: the menu's place no longer fits the screen
       if (auto* t = reinterpret_cast<Tracker*>(GetWindowLongPtr(hwnd, kStateSlot))) t->finished = true;
       return 0;
+    case MN_GETHMENU: {
+      const auto* t = reinterpret_cast<const Tracker*>(GetWindowLongPtr(hwnd, kStateSlot));
+      return t ? reinterpret_cast<LRESULT>(t->handle) : 0;
+    }
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
@@ -564,6 +569,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
   }
   Tracker t;
   t.menu = m;
+  t.handle = menu;
   t.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   const SIZE size = LayOut(t);
   if (flags & TPM_RIGHTALIGN) x -= size.cx;

@@ -49,6 +49,9 @@ inline constexpr UINT TPM_VERTICAL = 0x0040;
 inline constexpr UINT TPM_NONOTIFY = 0x0080;
 inline constexpr UINT TPM_RETURNCMD = 0x0100;
 
+// Sent to the window of a tracked pop-up menu: the handle of the menu it shows.
+inline constexpr UINT MN_GETHMENU = 0x01E1;
+
 struct TPMPARAMS {
   UINT cbSize = sizeof(TPMPARAMS);
   RECT rcExclude;

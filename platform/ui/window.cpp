@@ -170,6 +170,10 @@ ATOM RegisterClass(const WNDCLASSW* wc) {
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;
   }
+  if (S().classFault) {
+    SetLastError(S().classFault);
+    return 0;
+  }
   auto c = std::make_shared<WindowClass>();
   c->name = wc->lpszClassName;
   c->atom = S().nextAtom++;
@@ -1008,6 +1012,7 @@ void Reset() {
   s.lastDown = {};
   s.stylusDown = false;
   s.destroyListeners.clear();
+  s.classFault = 0;
   ResetTimersAndQueue();
   ResetShell();
   RegisterDesktopClass();
@@ -1028,5 +1033,7 @@ void SetInputWaiter(std::function<void()> waiter) { S().inputWaiter = std::move(
 void SetCreationHook(std::function<void(HWND)> hook) { S().creationHook = std::move(hook); }
 
 void AddDestroyListener(std::function<void(HWND)> listener) { S().destroyListeners.push_back(std::move(listener)); }
+
+void FailClassRegistrations(DWORD error) { S().classFault = error; }
 
 }  // namespace WindowSystem

@@ -294,4 +294,7 @@ void SetCreationHook(std::function<void(HWND)> hook);
 void AddDestroyListener(std::function<void(HWND)> listener);
 // Dispatches everything pending without waiting (tests).
 void PumpPending();
+// A full class table, for tests: until the next Reset, RegisterClass refuses every class with
+// `error`, so that a program's handling of a refused registration can be seen.
+void FailClassRegistrations(DWORD error = ERROR_NOT_ENOUGH_MEMORY);
 }  // namespace WindowSystem

@@ -107,3 +107,6 @@ class CNetworkTable {
   LONG m_NextId = 0;
   DATE m_Epoch = 0;
 };
+
+// The program's one network table, defined with the other global objects.
+extern CNetworkTable g_NetworkTable;

@@ -22,3 +22,6 @@ class CLanguageStrings {
   INT m_Language = 0;
   std::array<std::u16string, kStringCount + 1> m_Texts;
 };
+
+// The program's one set of language texts, defined with the other global objects.
+extern CLanguageStrings g_LanguageStrings;

@@ -47,3 +47,6 @@ class CSettings {
   std::array<NUMERIC_SETTING, kNumericCount> m_Numeric;
   STRING_SETTING m_String;
 };
+
+// The program's one settings store, defined with the other global objects.
+extern CSettings g_Settings;

@@ -39,3 +39,6 @@ class CWifiVarn {
   // The list query's buffer: 8192 bytes, grown (and kept) when a dense place needs more.
   std::vector<BYTE> m_listBuffer;
 };
+
+// The program's one adapter object, defined with the other global objects.
+extern CWifiVarn g_WifiVarn;

@@ -319,6 +319,7 @@ void Script::Parse() {
       break;
     }
     const Token t = lx.Peek();
+    RunDirectives(lx);  // the #include and #define lines skipped on the way to this statement
     if (IsKeyword(t, "STRINGTABLE")) {
       lx.Next();
       ParseStringTable(lx);

@@ -20,7 +20,10 @@
 // Dialog rules as the usual compiler has them: STYLE replaces the default
 // WS_POPUP | WS_BORDER | WS_SYSMENU, CAPTION adds WS_CAPTION, FONT adds DS_SETFONT; every control
 // is WS_CHILD | WS_VISIBLE plus its statement's default style; a style field ORs into those
-// defaults and NOT removes bits from them.
+// defaults and NOT removes bits from them. COMBOBOX is the exception: its default
+// (CBS_SIMPLE | WS_TABSTOP) holds only when the statement gives no style, since the kinds of combo
+// box are values of the low two bits, not bits that can be added (CBS_SIMPLE | CBS_DROPDOWN would
+// make a drop-down list).
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -133,6 +136,7 @@ struct Kind {
   unsigned ordinal;
   long long style;
   bool hasText;
+  bool styleReplacesDefault = false;  // a given style stands instead of the default, not beside it
 };
 
 const Kind kKinds[] = {
@@ -149,7 +153,7 @@ const Kind kKinds[] = {
     {"AUTO3STATE", 0x80, 0x0006 | WS_TABSTOP, true},
     {"GROUPBOX", 0x80, 0x0007, true},
     {"EDITTEXT", 0x81, 0x0000 | WS_BORDER | WS_TABSTOP, false},
-    {"COMBOBOX", 0x85, 0x0001 | WS_TABSTOP, false},
+    {"COMBOBOX", 0x85, 0x0001 | WS_TABSTOP, false, true},
     {"LISTBOX", 0x83, 0x0001 | WS_BORDER | WS_VSCROLL, false},
     {"SCROLLBAR", 0x84, 0x0000, false},
 };
@@ -222,7 +226,7 @@ Control ParseControl(Script& script, Lexer& lx, const Token& word, bool extended
   c.style = WS_CHILD | WS_VISIBLE | kind->style;
   if (AtComma(lx)) {
     lx.Next();
-    c.style = Style(script, lx, c.style);
+    c.style = Style(script, lx, kind->styleReplacesDefault ? WS_CHILD | WS_VISIBLE : c.style);
     ParseExtras(script, lx, c, extended);
   }
   return c;

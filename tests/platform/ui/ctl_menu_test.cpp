@@ -99,10 +99,12 @@ TEST_F(MenuTest, TrackingLetsTimersFireAndPostsTheChosenCommand) {
   SetTimer(parent, 7, 500, nullptr);
   std::size_t ticksBeforeChoice = 0;
   RECT shown{};
+  HMENU tracked = nullptr;
   steps.push_back([&] {
     HWND w = MenuWindow();
     ASSERT_NE(w, nullptr);
     GetWindowRect(w, &shown);
+    tracked = reinterpret_cast<HMENU>(SendMessage(w, MN_GETHMENU, 0, 0));
   });
   Wait(2600);
   steps.push_back([&] {
@@ -113,6 +115,7 @@ TEST_F(MenuTest, TrackingLetsTimersFireAndPostsTheChosenCommand) {
   EXPECT_TRUE(TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN, 40, 100, 0, parent, nullptr));
   EXPECT_EQ(shown.left, 40);
   EXPECT_EQ(shown.top, 100);
+  EXPECT_EQ(tracked, popup) << "the menu window names the menu it shows";
   EXPECT_EQ(ticksBeforeChoice, 5u) << "the parent's timer kept firing while the menu was open";
   EXPECT_EQ(MenuWindow(), nullptr) << "closed";
   EXPECT_TRUE(Of(parent, WM_COMMAND).empty()) << "the command comes after the call returns";

@@ -33,6 +33,24 @@ TEST_F(UiTest, ClassesAreLookedUpWithoutCaseAndRegisteredOnce) {
   EXPECT_EQ(GetLastError(), ERROR_CLASS_DOES_NOT_EXIST);
 }
 
+TEST_F(UiTest, AFullClassTableRefusesNewClassesUntilTheNextReset) {
+  WindowSystem::FailClassRegistrations();
+  WNDCLASSW wc;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = u"Fresh";
+  EXPECT_EQ(RegisterClass(&wc), 0);
+  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_FALSE(GetClassInfo(nullptr, u"Fresh", nullptr));
+  EXPECT_TRUE(GetClassInfo(nullptr, u"Logger", nullptr)) << "classes already there stay";
+  wc.lpszClassName = u"Logger";
+  EXPECT_EQ(RegisterClass(&wc), 0);
+  EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS) << "a name in use is still reported as such";
+  WindowSystem::Reset();
+  EXPECT_TRUE(GetClassInfo(nullptr, u"Button", nullptr)) << "the reset registers the built-in classes";
+  wc.lpszClassName = u"Fresh";
+  EXPECT_NE(RegisterClass(&wc), 0);
+}
+
 TEST_F(UiTest, CoordinatesMapBetweenClientWindowAndScreen) {
   HWND top = Top(10, 40, 200, 200);
   HWND framed = Child(top, 1, 20, 30, 50, 50, WS_CHILD | WS_VISIBLE | WS_BORDER);

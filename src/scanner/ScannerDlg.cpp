@@ -1,0 +1,359 @@
+#include "src/scanner/ScannerDlg.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/fw/afx_ctlmenu.h"
+#include "platform/kernel/oledate.h"
+#include "src/netdata/NetworkTable.h"
+#include "src/options/LanguageStrings.h"
+#include "src/options/Settings.h"
+
+BOOL g_bMenuOpen = FALSE;
+
+IMPLEMENT_DYNAMIC(CScannerDlg, CColoredDlg)
+
+namespace {
+
+// Language string offsets.
+constexpr INT kActiveText = 19;
+constexpr INT kTapHintText = 20;
+constexpr INT kRestoreHintText = 21;
+constexpr INT kMaximizeText = 22;
+constexpr INT kFirstHeadingText = 23;
+constexpr INT kPeerText = 33;
+constexpr INT kAccessPointText = 34;
+constexpr INT kOpenText = 36;
+constexpr INT kHistoryText = 42;
+
+constexpr int kColumnCount = 10;
+constexpr int kCreationWidths[kColumnCount] = {50, 35, 30, 40, 30, 80, 40, 40, 100, 100};
+// Column widths at font size 10; column 1 has a rule of its own.
+constexpr int kWidthBases[kColumnCount] = {50, 0, 30, 40, 35, 90, 40, 40, 100, 100};
+
+constexpr int kDefaultFontSize = 12;
+constexpr int kSmallestFontSize = 10;
+constexpr int kLargestFontSize = 20;
+
+CString LanguageText(INT offset) { return CString(g_LanguageStrings.GetString(offset)); }
+
+CString DateText(DATE date) {
+  SYSTEMTIME t{};
+  int year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1;
+  if (VariantTimeToSystemTime(date, &t)) {
+    year = t.wYear % 1000;
+    month = t.wMonth;
+    day = t.wDay;
+    hour = t.wHour;
+    minute = t.wMinute;
+    second = t.wSecond;
+  }
+  CString text;
+  text.Format(u"%02d/%02d/%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+  return text;
+}
+
+CString CellText(const NETWORK_INFO& r, int column) {
+  CString text;
+  switch (column) {
+    case 0:
+      text = CString(r.Ssid);
+      break;
+    case 1:
+      if (r.Active == 1) text.Format(u"%d", static_cast<int>(std::abs(static_cast<long long>(r.Rssi))));
+      else text = u"-----";
+      break;
+    case 2:
+      text.Format(u"%d", static_cast<int>(r.Channel));
+      break;
+    case 3:
+      text = r.InfrastructureMode == 0 ? LanguageText(kPeerText)
+             : r.InfrastructureMode == 1 ? LanguageText(kAccessPointText)
+                                         : CString(u"?");
+      break;
+    case 4:
+      text = r.Security == 0 ? LanguageText(kOpenText)
+             : r.Security == 3 ? CString(u"WPA")
+             : r.Security == 6 ? CString(u"WPA2")
+                               : CString(u"WEP");
+      break;
+    case 5:
+      text.Format(u"%02x-%02x-%02x-%02x-%02x-%02x", r.MacAddress[0], r.MacAddress[1], r.MacAddress[2], r.MacAddress[3],
+                  r.MacAddress[4], r.MacAddress[5]);
+      break;
+    case 6:
+      text.Format(u"%d", static_cast<int>(r.BestRssi));
+      break;
+    case 7:
+      text.Format(u"%d", static_cast<int>(r.WorstRssi));
+      break;
+    case 8:
+      text = DateText(r.FirstSeen);
+      break;
+    case 9:
+      text = DateText(r.LastSeen);
+      break;
+    default:
+      break;
+  }
+  return text;
+}
+
+// A width computed in double, truncated; kept within what a column can be.
+int Truncated(double width) { return static_cast<int>(std::clamp(width, 0.0, 32767.0)); }
+
+}  // namespace
+
+CScannerDlg::CScannerDlg(CWnd* parent) : CColoredDlg(IDD, parent) {}
+
+CScannerDlg::~CScannerDlg() = default;
+
+void CScannerDlg::DoDataExchange(CDataExchange* dx) {
+  CColoredDlg::DoDataExchange(dx);
+  DDX_Control(dx, IDC_LIST, m_List);
+  DDX_Text(dx, IDC_STATUS, m_StatusText);
+  DDX_Text(dx, IDC_HINT, m_HintText);
+  DDX_Control(dx, IDC_OSCOPE, m_Chart);
+}
+
+BOOL CScannerDlg::OnInitDialog() {
+  CColoredDlg::OnInitDialog();
+  SetUpList();
+  m_HintText = LanguageText(kTapHintText);
+  if (m_Chart.m_hWnd) {
+    m_Chart.ShowWindow(SW_HIDE);
+    m_Chart.SetLimits(-100.0, 0.0, 1);
+    m_Chart.SetUnitsText(u"dBm");
+    m_Chart.SetBackColor(PaleColor(GetSysColor(COLOR_ACTIVECAPTION)));
+    m_Chart.SetGridColor(RGB(0, 0, 0));
+  }
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CScannerDlg::SetUpList() {
+  if (!m_List.m_hWnd) return;
+  for (int column = 0; column < kColumnCount; ++column)
+    m_List.InsertColumn(column, LanguageText(kFirstHeadingText + column), LVCFMT_LEFT, kCreationWidths[column]);
+
+  // As wide as the main window's tab control, as high as the list already is; without a tab
+  // control beside the page, the list keeps its own width.
+  CRect list;
+  m_List.GetWindowRect(&list);
+  int width = list.Width();
+  CWnd* parent = GetParent();
+  CWnd* tabs = parent ? parent->GetDlgItem(IDC_TAB) : nullptr;
+  if (tabs) {
+    CRect tabRect;
+    tabs->GetWindowRect(&tabRect);
+    width = tabRect.Width();
+  }
+  m_List.MoveWindow(0, 0, width, list.Height());
+  if (m_Chart.m_hWnd) m_Chart.MoveWindow(0, 0, width, list.Height());
+
+  DWORD stored = 0;
+  g_Settings.GetValue(CSettings::FontSize, stored);
+  int size = static_cast<int>(stored);
+  if (size < kSmallestFontSize || size > kLargestFontSize) size = kDefaultFontSize;
+  SetListFontSize(size);
+}
+
+void CScannerDlg::SetListFontSize(int size) {
+  if (size == m_ListFontSize) return;
+  m_ListFontSize = size;
+  m_FontReady = false;
+}
+
+void CScannerDlg::UpdateListFont() {
+  if (m_FontReady) return;
+  const double f = m_ListFontSize;
+  if (m_List.m_hWnd) {
+    for (int column = 0; column < kColumnCount; ++column) {
+      const double width = column == 1 ? f * (1.0 / 14) * 35 + 10 : f * 0.1 * kWidthBases[column];
+      m_List.SetColumnWidth(column, Truncated(width));
+    }
+    m_List.SendMessage(WM_SETFONT, 0, FALSE);
+    m_ListFont.DeleteObject();
+    m_ListFont.CreateFont(m_ListFontSize, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, u"Tahoma");
+    m_List.SetFont(&m_ListFont, TRUE);
+  }
+  m_FontReady = true;
+}
+
+void CScannerDlg::RefreshList() {
+  int visible = 0, active = 0;
+  g_NetworkTable.RebuildList(visible, active);
+  if (m_List.m_hWnd) m_List.SetItemCountEx(visible, 0);
+  m_StatusText.Format(u"%d/%d ", active, visible);
+  m_StatusText += LanguageText(kActiveText);
+  UpdateData(FALSE);
+  if (m_ViewMode != VIEW_LIST) Invalidate(TRUE);
+}
+
+BOOL CScannerDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  auto* header = reinterpret_cast<NMHDR*>(lParam);
+  if (header && header->idFrom == static_cast<UINT_PTR>(IDC_LIST)) {
+    if (header->code == LVN_GETDISPINFOW) {
+      OnGetDispInfo(header, result);
+      return TRUE;
+    }
+    if (header->code == NM_CLICK) {
+      OnListClick(header, result);
+      return TRUE;
+    }
+  }
+  return CColoredDlg::OnNotify(wParam, lParam, result);
+}
+
+void CScannerDlg::OnGetDispInfo(NMHDR* header, LRESULT* result) {
+  auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+  LVITEMW& item = info->item;
+  if (!(item.mask & LVIF_TEXT)) return;
+  CString text;
+  NETWORK_INFO record{};
+  if (g_NetworkTable.GetByIndex(item.iItem, record)) text = CellText(record, item.iSubItem);
+  if (item.pszText && item.pszText != LPSTR_TEXTCALLBACKW && item.cchTextMax > 0) {
+    const int n = std::min(text.GetLength(), item.cchTextMax - 1);
+    std::copy_n(text.GetString(), n, item.pszText);
+    item.pszText[n] = u'\0';
+  }
+  *result = 0;
+}
+
+void CScannerDlg::OnListClick(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  const auto* click = reinterpret_cast<NMITEMACTIVATE*>(header);
+  if (click->iItem == -1) return;
+  NETWORK_INFO record{};
+  if (!g_NetworkTable.GetByIndex(click->iItem, record)) return;
+  m_SelectedId = record.Id;
+
+  CMenu menu;
+  if (!menu.LoadMenu(IDR_LIST_MENU)) return;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (!popup) return;
+  popup->DeleteMenu(0, MF_BYPOSITION);
+  popup->InsertMenu(0, MF_BYPOSITION | MF_STRING, ID_GO_LARGE, LanguageText(kMaximizeText));
+  popup->DeleteMenu(1, MF_BYPOSITION);
+  popup->InsertMenu(1, MF_BYPOSITION | MF_STRING, ID_HISTORY, LanguageText(kHistoryText));
+  popup->DeleteMenu(ID_CONNECT, MF_BYCOMMAND);
+  popup->DeleteMenu(ID_DISCONNECT, MF_BYCOMMAND);
+
+  // The list's client area starts at the page's top-left corner.
+  POINT at = click->ptAction;
+  ClientToScreen(&at);
+  g_bMenuOpen = TRUE;
+  popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, this);
+  g_bMenuOpen = FALSE;
+  menu.DestroyMenu();
+}
+
+BOOL CScannerDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
+    case ID_GO_LARGE:
+      OnGoLarge();
+      return TRUE;
+    case ID_HISTORY:
+      OnHistory();
+      return TRUE;
+    default:
+      return CColoredDlg::OnCommand(wParam, lParam);
+  }
+}
+
+void CScannerDlg::OnGoLarge() {
+  m_ViewMode = VIEW_LARGE;
+  m_HintText = LanguageText(kRestoreHintText);
+  ShowIfChanged(m_List, false);
+  ShowIfChanged(m_Chart, false);
+  UpdateData(FALSE);
+}
+
+void CScannerDlg::OnHistory() {
+  m_ViewMode = VIEW_HISTORY;
+  m_HintText = LanguageText(kRestoreHintText);
+  ShowIfChanged(m_List, false);
+  if (m_Chart.m_hWnd) m_Chart.ClearHistory();
+  UpdateData(FALSE);
+}
+
+void CScannerDlg::RestoreList() {
+  const bool fromView = m_ViewMode != VIEW_LIST;
+  m_ViewMode = VIEW_LIST;
+  m_HintText = LanguageText(kTapHintText);
+  if (m_List.m_hWnd) m_List.DeleteAllItems();
+  ShowIfChanged(m_Chart, false);
+  ShowIfChanged(m_List, true);
+  UpdateData(FALSE);
+  // The large figure was drawn on the page itself; what the list does not cover is painted afresh.
+  if (fromView) Invalidate(TRUE);
+}
+
+void CScannerDlg::OnLButtonDown(UINT flags, CPoint point) {
+  if (m_ViewMode != VIEW_LIST) RestoreList();
+  CColoredDlg::OnLButtonDown(flags, point);
+}
+
+void CScannerDlg::ShowIfChanged(CWnd& child, bool show) {
+  if (!child.m_hWnd) return;
+  // The style bit, not IsWindowVisible: a hidden page's children count as hidden there.
+  if (((child.GetStyle() & WS_VISIBLE) != 0) == show) return;
+  child.ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CScannerDlg::OnPaint() {
+  { CPaintDC paint(this); }
+  // Each view shows its own child and hides the other; a child already right is left alone.
+  if (m_ViewMode != VIEW_LIST) ShowIfChanged(m_List, false);
+  if (m_ViewMode != VIEW_HISTORY) ShowIfChanged(m_Chart, false);
+  UpdateListFont();
+  switch (m_ViewMode) {
+    case VIEW_LIST:
+      ShowIfChanged(m_List, true);
+      break;
+    case VIEW_HISTORY: {
+      NETWORK_INFO record{};
+      if (g_NetworkTable.GetById(m_SelectedId, record) && m_Chart.m_hWnd)
+        m_Chart.AddValue(record.Active == 1 ? static_cast<double>(record.Rssi) : -100.0);
+      ShowIfChanged(m_Chart, true);
+      break;
+    }
+    case VIEW_LARGE:
+      PaintLargeView();
+      break;
+    default:
+      break;
+  }
+}
+
+void CScannerDlg::PaintLargeView() {
+  CDC* dc = GetDC();
+  if (!dc) return;
+  NETWORK_INFO record{};
+  const bool found = g_NetworkTable.GetById(m_SelectedId, record);
+  CString figure(u"--");
+  if (found && record.Active == 1) figure.Format(u"%d", static_cast<int>(std::abs(static_cast<long long>(record.Rssi))));
+
+  SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc->m_hDC), reinterpret_cast<LPARAM>(m_hWnd));
+  CRect client;
+  GetClientRect(&client);
+  CFont big;
+  big.CreateFont(100, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                 DEFAULT_QUALITY, DEFAULT_PITCH, u"Tahoma");
+  CFont* old = dc->SelectObject(&big);
+  CRect figureRect(client.left, client.top + 20, client.right, client.bottom - 20);
+  dc->DrawText(figure, &figureRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+
+  CFont name;
+  name.CreateFont(20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                  DEFAULT_QUALITY, DEFAULT_PITCH, u"Tahoma");
+  dc->SelectObject(&name);
+  if (found) {
+    CRect band(client.left, client.top, client.right, client.top + 20);
+    dc->DrawText(CString(record.Ssid), &band, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  dc->SelectObject(old);
+  ReleaseDC(dc);
+}
