@@ -1,0 +1,185 @@
+// A dense city: 5,000 networks in the table, 300 of them in range at every scan, at the fastest
+// scan speed. The adapter reports all 300 (the program's list buffer grows to hold them); a tick
+// decodes the 128 its entry buffer holds, merges them into the table of 5,000, rebuilds the display
+// list and repaints the list page.
+//
+// BM_DenseCityScanPeriod runs one 500 ms scan period per iteration on virtual time (a scan tick,
+// two blink ticks, the repaint, and the purge each minute); "core_percent" is the real time that
+// takes as a share of the period: the load on one core, in percent. BM_DenseCityTick times the scan
+// tick alone with its repaint, the clock standing still (the same list read each time).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/base/ustring.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/module.h"
+#include "platform/ndis/radio.h"
+#include "platform/ndis/sim/radio_sim.h"
+#include "platform/ndis/sim/scenario.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/shell.h"
+#include "platform/ui/window.h"
+#include "src/app/MainDlg.h"
+#include "src/netdata/NetworkTable.h"
+#include "src/options/LanguageStrings.h"
+#include "src/options/Settings.h"
+#include "src/res/resource.h"
+#include "src/wifi/WifiVarn.h"
+
+// The program's globals, in its order.
+CSettings g_Settings;
+CLanguageStrings g_LanguageStrings;
+CNetworkTable g_NetworkTable(g_Settings, g_LanguageStrings);
+CWifiVarn g_WifiVarn;
+
+namespace {
+
+constexpr int kInRange = 300;
+constexpr int kInTable = 5000;
+
+std::string Bssid(int i) {
+  char text[18];
+  std::snprintf(text, sizeof text, "02:c1:00:00:%02x:%02x", (i >> 8) & 0xFF, i & 0xFF);
+  return text;
+}
+
+const char* SecurityOf(int i) {
+  static const char* const kSecurity[] = {"wpa2", "wpa2", "open", "wpa+wpa2", "wpa2", "wep", "wpa2", "wpa3"};
+  return kSecurity[i % 8];
+}
+
+// The street as the radio hears it: every network in range, with a wandering signal.
+std::string CityInRange() {
+  nlohmann::json networks = nlohmann::json::array();
+  for (int i = 0; i < kInRange; ++i) {
+    nlohmann::json n = {{"bssid", Bssid(i)},
+                        {"band", i % 3 ? "2.4" : "5"},
+                        {"channel", i % 3 ? 1 + i % 13 : 36 + 4 * (i % 8)},
+                        {"security", SecurityOf(i)},
+                        {"signal", -45 - i % 45},
+                        {"jitterDb", 4}};
+    if (i % 23 == 0)
+      n["hidden"] = "empty";
+    else
+      n["ssid"] = (i % 5 ? "FLAT-" : "Café ") + std::to_string(1000 + i);
+    networks.push_back(n);
+  }
+  return nlohmann::json{{"seed", 11},
+                        {"scanMs", 300},
+                        {"adapters", nlohmann::json::array({{{"name", "WLAN1"}, {"wireless", true}}})},
+                        {"networks", networks}}
+      .dump();
+}
+
+// The networks met earlier on the walk (the first 300 are in range now): the table holds 5,000.
+void FillTable() {
+  std::vector<SCAN_ENTRY> batch;
+  for (int i = 0; i < kInTable; ++i) {
+    SCAN_ENTRY e{};
+    const BYTE mac[6] = {0x02, 0xc1, 0x00, 0x00, static_cast<BYTE>(i >> 8), static_cast<BYTE>(i)};
+    std::copy(mac, mac + 6, e.MacAddress);
+    const std::u16string name = Utf8ToUtf16("FLAT-" + std::to_string(1000 + i));
+    std::copy(name.begin(), name.end(), e.Ssid);
+    e.Rssi = -60 - i % 30;
+    e.Channel = 1 + i % 13;
+    e.InfrastructureMode = 1;
+    e.Security = i % 8 == 2 ? 0 : 6;
+    batch.push_back(e);
+    if (batch.size() == SCAN_BUFFER_ENTRIES || i + 1 == kInTable) {
+      g_NetworkTable.MergeScan(batch.data(), static_cast<DWORD>(batch.size()));
+      batch.clear();
+    }
+  }
+}
+
+// Runs the loop for `ms` of virtual time, timers and repaints in their order.
+void RunFor(ULONGLONG ms) {
+  const ULONGLONG end = DeviceClock::Now() + ms;
+  while (true) {
+    WindowSystem::PumpPending();
+    const ULONGLONG next = WindowSystem::NextTimerDue();
+    const ULONGLONG now = DeviceClock::Now();
+    if (next == 0 || next > end) {
+      if (end > now) DeviceClock::Advance(static_cast<DWORD>(end - now));
+      WindowSystem::PumpPending();
+      return;
+    }
+    if (next > now) DeviceClock::Advance(static_cast<DWORD>(next - now));
+  }
+}
+
+// The program on a QVGA screen in the dense city, its table full and its list showing it.
+class City {
+ public:
+  explicit City(benchmark::State& state) {
+    DeviceClock::UseVirtualTime(SYSTEMTIME{2026, 3, 0, 12, 14, 5, 9, 0});
+    DeviceModule::SetProgramDirectory(u"/nonexistent-fernwick-bench");  // no export at the end
+    Scenario scenario;
+    std::string error;
+    if (!ParseScenario(CityInRange(), "dense city", scenario, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    InstallRadioSource(std::make_shared<ScenarioRadio>(std::move(scenario)));
+    DeviceScreen::SetSize(240, 320);
+    WindowSystem::Reset();
+    DeviceShell::Start();
+    g_LanguageStrings.LoadLanguage(0);
+    g_Settings.SetValue(CSettings::ScanSpeed, 1);
+    g_Settings.SetValue(CSettings::SoundOff, 1);
+    m_Dialog = std::make_unique<CMainDlg>();
+    m_Dialog->Create(IDD_MAIN);  // empties the table
+    FillTable();
+    RunFor(2000);  // the radio's list is full from the second tick on
+    m_Ready = true;
+  }
+  ~City() {
+    if (m_Dialog) m_Dialog->DestroyWindow();
+    m_Dialog.reset();
+    WindowSystem::Reset();
+    g_NetworkTable.RemoveAll();
+  }
+  bool Ready() const { return m_Ready; }
+  CMainDlg& Dialog() { return *m_Dialog; }
+
+  static void Count(benchmark::State& state) {
+    int visible = 0, active = 0;
+    g_NetworkTable.RebuildList(visible, active);
+    state.counters["networks"] = visible;
+    state.counters["in_last_scan"] = active;
+  }
+
+ private:
+  std::unique_ptr<CMainDlg> m_Dialog;
+  bool m_Ready = false;
+};
+
+void BM_DenseCityScanPeriod(benchmark::State& state) {
+  City city(state);
+  if (!city.Ready()) return;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) RunFor(500);
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  state.counters["core_percent"] = spent.count() / static_cast<double>(state.iterations()) / 0.5 * 100.0;
+  City::Count(state);
+}
+BENCHMARK(BM_DenseCityScanPeriod)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The scan tick alone: read and decode, merge, request the next scan, rebuild and repaint the list.
+void BM_DenseCityTick(benchmark::State& state) {
+  City city(state);
+  if (!city.Ready()) return;
+  for (auto _ : state) {
+    city.Dialog().SendMessage(WM_TIMER, TIMER_SCAN, 0);
+    WindowSystem::PumpPending();
+  }
+  City::Count(state);
+}
+BENCHMARK(BM_DenseCityTick)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
