@@ -475,18 +475,30 @@ void CNetworkTable::RebuildList(int& visibleCount, int& activeCount) {
   const bool hidePeer = Setting(m_Settings, CSettings::HidePeer, 0);
   const BYTE hidden = (hideWep ? kSecured : 0) | (hidePeer ? kNotAccessPoint : 0);
   CLock lock(m_Lock);
-  m_Display.clear();
-  // The list grows by an eighth when it must, not twice its size: little slack in a large table.
+  // One walk: present records from the front, the others from the back (then turned round and
+  // moved up behind the present ones), so the list needs no second buffer. It grows by an eighth
+  // when it must, not to twice its size: little slack in a large table.
   const auto records = static_cast<std::size_t>(m_IndexCount);
-  if (m_Display.capacity() < records) m_Display.reserve(records + records / 8);
-  // Two walks, the present records and then the others, so the list needs no second buffer.
+  if (m_Display.capacity() < records) {
+    m_Display.clear();
+    m_Display.reserve(records + records / 8);
+  }
+  m_Display.resize(records);
+  LONG* const list = m_Display.data();
+  std::size_t front = 0;
+  std::size_t back = records;
   ForEachId([&](LONG id) {
-    if ((Flags(id) & (hidden | kActive)) == kActive) m_Display.push_back(id);
+    const BYTE flags = Flags(id);
+    if (flags & hidden) return;
+    if (flags & kActive)
+      list[front++] = id;
+    else
+      list[--back] = id;
   });
-  activeCount = static_cast<int>(m_Display.size());
-  ForEachId([&](LONG id) {
-    if ((Flags(id) & (hidden | kActive)) == 0) m_Display.push_back(id);
-  });
+  std::reverse(list + back, list + records);
+  if (front != back) std::copy(list + back, list + records, list + front);
+  activeCount = static_cast<int>(front);
+  m_Display.resize(front + (records - back));
   visibleCount = static_cast<int>(m_Display.size());
 }
 
