@@ -3,7 +3,6 @@
 // beside the test program (controls_up.png, controls_down.png, controls_slider_held.png) to be
 // looked at; the checks are the pixels and states that say each control did its part.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdlib>

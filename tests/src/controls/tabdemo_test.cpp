@@ -2,7 +2,6 @@
 // that switches pages, a held forward button. The screenshots stay in the build tree to look at;
 // the checks are the pixels and window states that say each step did what it should.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdlib>

@@ -3,7 +3,6 @@
 // layout_app.cpp), and below them every bitmap at its real size and at 4x, each on the colour it
 // will stand on and drawn the way the program draws it (transparent colour left out).
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
