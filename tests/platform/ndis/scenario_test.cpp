@@ -82,7 +82,12 @@ TEST(ScenarioFile, MistakesNameFileLineAndField) {
 TEST(ScenarioFile, InstallRadioRefusesBadFilesAndKeepsGoing) {
   std::string error;
   EXPECT_FALSE(InstallRadio(u"sim:/nonexistent/street.json", error));
-  EXPECT_EQ(error, "/nonexistent/street.json: cannot read the scenario file");
+  EXPECT_EQ(error, "/nonexistent/street.json: cannot read the scenario file: no such file");
+  // A device or a folder is refused, never read without end or taken as an empty text.
+  EXPECT_FALSE(InstallRadio(u"sim:/dev/zero", error));
+  EXPECT_EQ(error, "/dev/zero: cannot read the scenario file: is not a regular file");
+  EXPECT_FALSE(InstallRadio(Utf8ToUtf16("sim:" + testing::TempDir()), error));
+  EXPECT_NE(error.find("cannot read the scenario file: is a directory"), std::string::npos) << error;
 
   const std::string path = testing::TempDir() + "fernwick_bad_scenario.json";
   std::ofstream(path) << "{\n  \"adapters\": [],\n  \"networks\": [\n    {\"bssid\": 7}\n  ]\n}\n";
