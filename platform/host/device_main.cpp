@@ -9,6 +9,7 @@
 #include "platform/host/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/options.h"
+#include "platform/host/places.h"
 #include "platform/host/window_host.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/files.h"
@@ -20,12 +21,8 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: fernwick [--headless] [--script FILE] [--screen WxH] [--zoom N] [--radio SOURCE]\n"
-    "                [--registry FILE] [--program-dir DIR] [--clock YYYY-MM-DDTHH:MM:SS] [--trace]\n";
-
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "fernwick: %s\n%s", message.c_str(), kUsage);
+  std::fprintf(stderr, "fernwick: %s\n%s", message.c_str(), kDeviceUsage);
   return 2;
 }
 
@@ -36,6 +33,10 @@ SYSTEMTIME MachineTime() {
   now.wMilliseconds = 0;
   return now;
 }
+
+// The program's folder, and why it could not be made (empty when it is there).
+std::string g_programDir;
+std::string g_programDirProblem;
 
 // The device set-up both hosts share; false (with the message printed) when the radio fails.
 bool SetUpDevice(const DeviceOptions& options, bool virtualTime) {
@@ -48,7 +49,7 @@ bool SetUpDevice(const DeviceOptions& options, bool virtualTime) {
   if (const std::string why = DeviceRegistry::UnreadableReason(); !why.empty())
     std::fprintf(stderr, "fernwick: cannot read the registry %s: %s; settings are not saved in this run\n",
                  Utf16ToUtf8(DeviceRegistry::CurrentPath()).c_str(), why.c_str());
-  if (!options.programDir.empty()) DeviceModule::SetProgramDirectory(Utf8ToUtf16(options.programDir));
+  DeviceModule::SetProgramDirectory(Utf8ToUtf16(g_programDir));
   // Without the option the built-in scenario plays; the real adapter is later work.
   const std::string radio = options.radio.empty() ? "sim" : options.radio;
   if (!InstallRadio(Utf8ToUtf16(radio), error)) {
@@ -61,10 +62,18 @@ bool SetUpDevice(const DeviceOptions& options, bool virtualTime) {
   return true;
 }
 
+// The program's export runs as it ends; without its folder it has nowhere to go.
+int NoteAtExit(int code) {
+  if (!g_programDirProblem.empty())
+    std::fprintf(stderr, "fernwick: the network list was not exported: the program folder %s could not be made\n",
+                 g_programDir.c_str());
+  return code;
+}
+
 int RunWindowed(WindowHost& window, const DeviceOptions& options) {
   if (!SetUpDevice(options, false)) return 2;
   window.Install();
-  return AfxWinMain();
+  return NoteAtExit(AfxWinMain());
 }
 
 // The script from its file or standard input, at most kMaxReadFileBytes (files.h) either way.
@@ -97,6 +106,23 @@ int DeviceMain(int argc, char** argv) {
   std::string error;
   const auto options = ParseDeviceOptions(args, error);
   if (!options) return Fail(error);
+  const EnvLookup env = [](const char* name) { return std::getenv(name); };
+  if (options->help) {
+    std::fputs(HelpText(*options, env).c_str(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("fernwick %s\n", FERNWICK_VERSION);
+    return 0;
+  }
+  // The export file goes in the program's folder: the user's data folder unless told otherwise,
+  // since an installed program's own folder is not the user's to write. Reported once when it
+  // cannot be made; the program runs all the same.
+  g_programDir = options->programDir.empty() ? DefaultProgramDir(env) : options->programDir;
+  g_programDirProblem = MakeFolder(g_programDir);
+  if (!g_programDirProblem.empty())
+    std::fprintf(stderr, "fernwick: cannot make the program folder %s (%s); the network list cannot be exported in this run\n",
+                 g_programDir.c_str(), g_programDirProblem.c_str());
   // Headless when asked (or a script is given), and when there is no display to show a window on:
   // a window nobody can see would run until killed.
   const bool display = HasDisplay([](const char* name) { return std::getenv(name); });
@@ -126,5 +152,5 @@ int DeviceMain(int argc, char** argv) {
   const int code = AfxWinMain();
   if (runner.Remaining() > 0)
     std::fprintf(stderr, "fernwick: the program ended with %zu script lines left\n", runner.Remaining());
-  return code;
+  return NoteAtExit(code);
 }
