@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
+#include "platform/host/headless.h"
 #include "platform/host/options.h"
 #include "platform/host/places.h"
 #include "tests/platform/kernel/tempdir.h"
@@ -71,6 +73,70 @@ TEST(PlacesTest, HelpNamesEveryOptionAndWhereEachFileIsForTheseOptions) {
   EXPECT_TRUE(options->version);
   EXPECT_NE(HelpText(*options, Env({})).find("/p/Fernwick.txt"), std::string::npos);
   EXPECT_EQ(ParseDeviceOptions({}, error)->zoom, 0) << "no --zoom: the window fits the desktop";
+}
+
+}  // namespace
+
+namespace {
+
+std::string ManPage() {
+  std::ifstream in(FERNWICK_SOURCE_DIR "/docs/fernwick.1");
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The text of one section of the manual page, up to the next.
+std::string Section(const std::string& page, const std::string& name) {
+  const auto at = page.find("\n.SH " + name + "\n");
+  if (at == std::string::npos) return {};
+  const auto end = page.find("\n.SH ", at + 1);
+  return page.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+std::string Roff(std::string s) {
+  std::string out;
+  for (char c : s) out += c == '-' ? std::string("\\-") : std::string(1, c);
+  return out;
+}
+
+TEST(ManPageTest, CoversEveryOptionScriptCommandVariableAndExitCode) {
+  const std::string page = ManPage();
+  ASSERT_FALSE(page.empty());
+  // Every option the usage names, as a tagged paragraph of OPTIONS.
+  const std::string options = Section(page, "OPTIONS");
+  std::stringstream usage(kDeviceUsage);
+  int named = 0;
+  for (std::string token; usage >> token;) {
+    const auto start = token.find("--");
+    if (start == std::string::npos) continue;
+    std::string option = token.substr(start);
+    while (!option.empty() && (option.back() == ']' || option.back() == '|')) option.pop_back();
+    ++named;
+    const std::string o = Roff(option);
+    EXPECT_TRUE(options.find("\n.B " + o + "\n") != std::string::npos || options.find("\n.BI " + o + " ") != std::string::npos ||
+                options.find("\n.BR " + o + " ") != std::string::npos)
+        << option << " has no paragraph of its own";
+  }
+  EXPECT_GE(named, 11);
+  // Every script command, each of which the host parses.
+  const std::string scripts = Section(page, "SCRIPTS");
+  for (const char* line : {"wait 1", "tap 1 2", "down 1 2", "move 1 2", "up 1 2", "doubletap 1 2", "rotate", "answer yes",
+                           "ok", "screenshot a.png", "dump a.json"}) {
+    std::string error;
+    EXPECT_TRUE(ParseScript(std::string(line) + "\n", error)) << line << ": " << error;
+    const std::string word = std::string(line).substr(0, std::string(line).find(' '));
+    EXPECT_TRUE(scripts.find(".BI " + word + " ") != std::string::npos || scripts.find(".B " + word + "\n") != std::string::npos ||
+                scripts.find(".BR " + word + " ") != std::string::npos || scripts.find("\" " + word + " ") != std::string::npos)
+        << word;
+  }
+  const std::string environment = Section(page, "ENVIRONMENT");
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                           "SDL_AUDIODRIVER"})
+    EXPECT_NE(environment.find(name), std::string::npos) << name;
+  const std::string exits = Section(page, "EXIT STATUS");
+  for (const char* code : {"0", "2", "3", "4"}) EXPECT_NE(exits.find(std::string(".B ") + code + "\n"), std::string::npos) << code;
+  EXPECT_NE(Section(page, "FILES").find("Fernwick.txt"), std::string::npos);
 }
 
 }  // namespace
