@@ -91,6 +91,7 @@ struct WindowHost::Impl {
   std::vector<std::uint32_t> shown;
   int shownWidth = 0;
   int shownHeight = 0;
+  RECT lastShown{};
 
   // Puts the parts of the screen that changed since the last call into the window, and nothing
   // when nothing changed.
@@ -125,6 +126,7 @@ struct WindowHost::Impl {
       right = std::max(right, x1);
     }
     exposed = false;
+    lastShown = {};
     if (bottom < 0) return;
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (!target) return;
@@ -137,6 +139,7 @@ struct WindowHost::Impl {
     else SDL_BlitScaled(source, &from, target, &to);
     SDL_FreeSurface(source);
     SDL_UpdateWindowSurfaceRects(window, &to, 1);
+    lastShown = {to.x, to.y, to.x + to.w, to.y + to.h};
   }
 
   void Handle(const SDL_Event& e) {
@@ -219,6 +222,9 @@ void WindowHost::Install() {
     Pump(static_cast<int>(std::min<ULONGLONG>(due > now ? due - now : 0, 24ULL * 3600 * 1000)));
   });
 }
+
+int WindowHost::Zoom() const { return impl_->zoom; }
+RECT WindowHost::LastShown() const { return impl_->lastShown; }
 
 void WindowHost::Pump(int timeoutMs) {
   // Everything is painted when the loop waits: show what changed, then wait for the user or the

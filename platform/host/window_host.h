@@ -3,6 +3,8 @@
 // button, and the program's sounds go to the audio device.
 #pragma once
 
+#include "platform/base/wintypes.h"
+
 class WindowHost {
  public:
   WindowHost() = default;
@@ -17,6 +19,10 @@ class WindowHost {
   // Shows what changed on the screen, then delivers what SDL has queued, waiting up to timeoutMs
   // (negative: for ever) for the first event. Public for tests.
   void Pump(int timeoutMs);
+  // For tests: the window pixels per screen pixel, and the part of the window (in window pixels)
+  // that the last Pump put on the display, empty when nothing had changed.
+  int Zoom() const;
+  RECT LastShown() const;
 
  private:
   struct Impl;
