@@ -10,10 +10,11 @@ namespace fs = std::filesystem;
 
 class ProgramFolder : public e2e::ScratchTest {
  protected:
-  // Runs the program headless with only these variables (and PATH) in its environment.
+  // Runs the program headless with only these variables (and PATH) in its environment, and the
+  // leak checker's note on the system's libraries for sanitizer builds.
   RunResult RunWith(const std::string& env, const std::string& extra = "") {
     std::ofstream(dir_ / "script.txt") << "wait 2000\nok\n";
-    const std::string cmd = "cd " + dir_.string() + " && env -i PATH=/usr/bin:/bin " + env + " " + FERNWICK_APP +
+    const std::string cmd = "cd " + dir_.string() + " && env -i PATH=/usr/bin:/bin LSAN_OPTIONS=print_suppressions=0:suppressions=" FERNWICK_SOURCE_DIR "/tests/e2e/lsan.supp " + env + " " + FERNWICK_APP +
                             " --script " + (dir_ / "script.txt").string() + " " + extra + " 2> " +
                             (dir_ / "stderr.txt").string();
     RunResult r;
@@ -64,7 +65,7 @@ TEST_F(ProgramFolder, AFolderThatCannotBeMadeIsReportedOnceAndTheProgramRunsWith
 
 TEST_F(ProgramFolder, HelpAndVersionRunNothing) {
   const fs::path data = dir_ / "data";
-  std::string cmd = std::string("env -i XDG_DATA_HOME=") + data.string() + " " + FERNWICK_APP + " --help > " +
+  std::string cmd = std::string("env -i LSAN_OPTIONS=print_suppressions=0:suppressions=" FERNWICK_SOURCE_DIR "/tests/e2e/lsan.supp XDG_DATA_HOME=") + data.string() + " " + FERNWICK_APP + " --help > " +
                     (dir_ / "help.txt").string();
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_NE(ReadText(dir_ / "help.txt").find((data / "fernwick" / "Fernwick.txt").string()), std::string::npos);

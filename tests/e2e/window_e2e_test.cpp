@@ -263,7 +263,9 @@ TEST_F(WindowHostUnderX, TheRealWindowShowsWhatTheHeadlessHostShowsPixelForPixel
   FreshRegistry(dir_ / "window" / "registry.reg");
   program_ = Spawn({FERNWICK_APP, "--zoom", "1", "--radio", "sim:" + (dir_ / "street.json").string(), "--program-dir",
                     (dir_ / "window").string(), "--registry", (dir_ / "window" / "registry.reg").string()},
-                   {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"});
+                   // Sanitizer builds: SDL's X11 and D-Bus libraries keep memory at exit, some of it in
+                   // modules already unloaded, which no suppression can name.
+                   {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"});
   const Window w = FindWindow(10000);
   ASSERT_NE(w, 0u) << "no window on " << display_;
   XWindowAttributes a;
