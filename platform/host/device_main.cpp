@@ -127,6 +127,7 @@ int DeviceMain(int argc, char** argv) {
   // a window nobody can see would run until killed.
   const bool display = HasDisplay([](const char* name) { return std::getenv(name); });
   WindowHost window;
+  DeviceScreen::SetSize(options->width, options->height);  // the window opens at the device's size
   const bool windowed = !options->headless && display && window.Open(options->zoom);
   if (!options->headless && !windowed)
     std::fprintf(stderr, "fernwick: no display; running headless with the script from standard input\n");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/geometry.h"
@@ -193,6 +194,11 @@ WindowHost::~WindowHost() {
 bool WindowHost::Open(int zoom) {
   // Audio is started with the first sound, on the sound's own thread.
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  // On X11 the window's own shared-memory image takes just the changed rectangles; a renderer
+  // behind the window surface would start OpenGL (and its threads) to copy the whole window.
+  // Other drivers may have nothing else.
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "x11")
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   auto* impl = new Impl;
   impl->askedZoom = std::max(0, zoom);
   impl->zoom = impl->askedZoom ? impl->askedZoom : FittingZoom(DeviceScreen::Width(), DeviceScreen::Height());
