@@ -15,7 +15,7 @@ class ProgramFolder : public e2e::ScratchTest {
   RunResult RunWith(const std::string& env, const std::string& extra = "") {
     std::ofstream(dir_ / "script.txt") << "wait 2000\nok\n";
     const std::string cmd = "cd " + dir_.string() + " && env -i PATH=/usr/bin:/bin LSAN_OPTIONS=print_suppressions=0:suppressions=" FERNWICK_SOURCE_DIR "/tests/e2e/lsan.supp " + env + " " + FERNWICK_APP +
-                            " --script " + (dir_ / "script.txt").string() + " " + extra + " 2> " +
+                            " --radio sim --script " + (dir_ / "script.txt").string() + " " + extra + " 2> " +
                             (dir_ / "stderr.txt").string();
     RunResult r;
     const int status = std::system(cmd.c_str());
