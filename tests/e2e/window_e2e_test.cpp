@@ -225,6 +225,19 @@ class WindowHostUnderX : public e2e::ScratchTest {
     XSync(x_, False);
   }
 
+  // Runs the headless host on the street from a fresh registry in its own folder; false when it fails.
+  bool Headless(const std::string& name, const std::string& script, const std::string& clock) {
+    const fs::path folder = dir_ / name;
+    fs::create_directories(folder);
+    FreshRegistry(folder / "registry.reg");
+    std::ofstream(folder / "script.txt") << script;
+    const std::string cmd = std::string(FERNWICK_APP) + " --headless --script " + (folder / "script.txt").string() +
+                            " --radio sim:" + (dir_ / "street.json").string() + " --program-dir " + folder.string() +
+                            " --registry " + (folder / "registry.reg").string() + " --clock " + clock + " 2> " +
+                            (folder / "stderr.txt").string();
+    return std::system(cmd.c_str()) == 0;
+  }
+
   // A fresh registry with the fastest scans (a 500 ms period: the list is filled after one second).
   void FreshRegistry(const fs::path& file) {
     std::ofstream(file) << "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\\Fernwick]\n"
@@ -273,7 +286,24 @@ TEST_F(WindowHostUnderX, TheRealWindowShowsWhatTheHeadlessHostShowsPixelForPixel
   EXPECT_EQ(a.width, 240);
   EXPECT_EQ(a.height, 320);
 
-  Pause(2500);  // two scans read on the program's real clock: the list is full
+  // The list as the headless host shows it once the street has been scanned (it stays so: the
+  // networks do not move); the window is tapped once it shows the same, on its own real clock.
+  ASSERT_TRUE(Headless("filled", "wait 2100\nscreenshot " + (dir_ / "filled.png").string() + "\nok\n",
+                       "2026-03-12T14:05:00"));
+  const Shot filled = FromPng(ReadPng(dir_ / "filled.png"));
+  ASSERT_EQ(filled.width, 240);
+  auto listShown = [&](const Shot& s) {  // the tab, the list and its status line, above the indicator
+    for (int y = 26; y < 210; ++y)
+      for (int x = 0; x < 240; ++x)
+        if (s.At(x, y) != filled.At(x, y)) return false;
+    return true;
+  };
+  bool ready = false;
+  for (const auto end = Clock::now() + std::chrono::seconds(15); !ready && Clock::now() < end; Pause(100)) {
+    const Shot s = Capture(w);
+    ready = s.width == 240 && s.height == 320 && listShown(s);
+  }
+  ASSERT_TRUE(ready) << "the window never showed the scanned street";
   for (const POINT& t : kTaps) Tap(w, t.x, t.y);
   std::tm minute{};
   const Shot real = Settled(w, minute);
@@ -288,14 +318,7 @@ TEST_F(WindowHostUnderX, TheRealWindowShowsWhatTheHeadlessHostShowsPixelForPixel
   script << "wait " << (drawn ? 2350 : 2100) << "\n";
   for (const POINT& t : kTaps) script << "tap " << t.x << " " << t.y << "\n";
   script << "wait 100\nscreenshot " << (dir_ / "headless.png").string() << "\nok\n";
-  fs::create_directories(dir_ / "headless");
-  FreshRegistry(dir_ / "headless" / "registry.reg");
-  std::ofstream(dir_ / "script.txt") << script.str();
-  const std::string cmd = std::string(FERNWICK_APP) + " --headless --script " + (dir_ / "script.txt").string() +
-                          " --radio sim:" + (dir_ / "street.json").string() + " --program-dir " +
-                          (dir_ / "headless").string() + " --registry " + (dir_ / "headless" / "registry.reg").string() +
-                          " --clock " + clock + " 2> " + (dir_ / "stderr.txt").string();
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << e2e::ReadText(dir_ / "stderr.txt");
+  ASSERT_TRUE(Headless("headless", script.str(), clock)) << e2e::ReadText(dir_ / "headless" / "stderr.txt");
   const Shot headless = FromPng(ReadPng(dir_ / "headless.png"));
   ASSERT_EQ(headless.width, 240);
   ASSERT_EQ(headless.height, 320);
