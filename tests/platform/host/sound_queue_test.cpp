@@ -10,6 +10,7 @@
 #include "platform/host/sound_queue.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/sound.h"
+#include "tests/src/netdata/netdata_fixture.h"
 
 namespace {
 
@@ -114,6 +115,47 @@ TEST_F(QueuedSound, NothingIsOpenedUntilTheFirstSound) {
   sink.Drain();
   EXPECT_EQ(log.openCalls, 0);
   EXPECT_TRUE(log.events.empty());
+}
+
+// Forty new networks in one scan: the table's merge plays a sound for each and returns while the
+// device is still opening, so neither its lock nor the screen waits for the sound.
+class QueuedTableSound : public NetdataTest {
+ protected:
+  void SetUp() override {
+    NetdataTest::SetUp();
+    DeviceSound::SetSink(&queued);
+  }
+  RecordingOutput::Log log;
+  QueuedSoundSink queued{std::make_unique<RecordingOutput>(log)};
+};
+
+TEST_F(QueuedTableSound, FortyNewNetworksInOneScanMergeWhileTheDeviceIsStillOpening) {
+  {
+    std::lock_guard<std::mutex> lock(log.mutex);
+    log.hold = true;
+  }
+  std::vector<SCAN_ENTRY> scan;
+  std::vector<std::string> expected;
+  for (DWORD i = 0; i < 40; ++i) {
+    const DWORD security = i % 4 ? 6 : 0;
+    scan.push_back(Entry(i + 1, u"net", -60, security));
+    if (i) expected.push_back("cut");
+    expected.push_back(security ? "start 201" : "start 200");
+  }
+  Merge(scan);
+  int active = 0;
+  EXPECT_EQ(Listed(&active).size(), 40u) << "the table is free again";
+  {
+    std::unique_lock<std::mutex> lock(log.mutex);
+    log.changed.wait(lock, [this] { return log.inOpen; });
+    EXPECT_TRUE(log.events.empty());
+    EXPECT_FALSE(log.heldTooLong) << "the merge waited for the device to open";
+    log.hold = false;
+    log.changed.notify_all();
+  }
+  queued.Drain();
+  EXPECT_EQ(log.openCalls, 1);
+  EXPECT_EQ(log.events, expected);
 }
 
 }  // namespace
