@@ -294,10 +294,14 @@ TEST_F(Fernwick, ASecondAdapterChosenOnTheOptionsPageIsReadByTheNextTick) {
           "wait 1000\ndump a.json\nwait 1000\ndump b.json\nok\n",
       Scenario(scenario));
   ASSERT_EQ(r.code, 0) << r.errors;
-  EXPECT_EQ(Rows(Dump("first.json"))[0][9], "26/03/12 14:05:12");
+  const json first = Dump("first.json");
+  EXPECT_EQ(Window(first, 1004)["text"], "A-Radio") << "reported B, A; listed A, B; the first is chosen";
+  EXPECT_EQ(Rows(first)[0][9], "26/03/12 14:05:12");
   const json picked = Dump("picked.json");
   EXPECT_EQ(Window(picked, 1004)["text"], "B-Radio");
-  EXPECT_EQ(Rows(Dump("a.json"))[0][9], "26/03/12 14:05:12") << "read B-Radio, which had no scan yet";
+  const json a = Dump("a.json");
+  EXPECT_EQ(Rows(a)[0][9], "26/03/12 14:05:12") << "read B-Radio, which had no scan yet";
+  EXPECT_EQ(Status(a), "1/1 active") << "an empty read merges nothing: the record stays present";
   EXPECT_EQ(Rows(Dump("b.json"))[0][9], "26/03/12 14:05:14") << "the scan B-Radio was asked for at 4 s";
   EXPECT_NE(Registry().find("\"Adapter\"=\"B-Radio\""), std::string::npos) << Registry();
 }
@@ -384,6 +388,13 @@ TEST_F(Fernwick, ASquareScreenGetsTheMessageAndTheProgramRunsOn) {
   EXPECT_NE(r.errors.find("This program does not support square screen or resolutions below QVGA."),
             std::string::npos)
       << r.errors;
+
+  // Other square or small screens get it too, once, and the program runs on.
+  for (const char* screen : {"480x480", "176x220"}) {
+    r = RunProgram("answer ok\nwait 2500\ndump s.json\nok\n", std::string("--screen ") + screen);
+    EXPECT_EQ(r.code, 0) << screen << ": " << r.errors;
+    EXPECT_GT(Items(Dump("s.json")), 30) << screen;
+  }
 
   // QVGA and VGA screens in both directions show no message.
   for (const char* screen : {"240x320", "320x240", "480x640", "640x480"}) {
