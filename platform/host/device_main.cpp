@@ -1,7 +1,7 @@
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/base/trace.h"
 #include "platform/base/ustring.h"
@@ -9,8 +9,10 @@
 #include "platform/host/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/options.h"
+#include "platform/host/places.h"
 #include "platform/host/window_host.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/registry.h"
 #include "platform/ndis/radio.h"
@@ -19,12 +21,8 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: fernwick [--headless] [--script FILE] [--screen WxH] [--zoom N] [--radio SOURCE]\n"
-    "                [--registry FILE] [--program-dir DIR] [--clock YYYY-MM-DDTHH:MM:SS] [--trace]\n";
-
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "fernwick: %s\n%s", message.c_str(), kUsage);
+  std::fprintf(stderr, "fernwick: %s\n%s", message.c_str(), kDeviceUsage);
   return 2;
 }
 
@@ -36,6 +34,10 @@ SYSTEMTIME MachineTime() {
   return now;
 }
 
+// The program's folder, and why it could not be made (empty when it is there).
+std::string g_programDir;
+std::string g_programDirProblem;
+
 // The device set-up both hosts share; false (with the message printed) when the radio fails.
 bool SetUpDevice(const DeviceOptions& options, bool virtualTime) {
   std::string error;
@@ -44,7 +46,10 @@ bool SetUpDevice(const DeviceOptions& options, bool virtualTime) {
   else DeviceClock::UseRealTime();
   DeviceRegistry::UseFile(Utf8ToUtf16(options.registry.empty() ? Utf16ToUtf8(DeviceRegistry::DefaultPath())
                                                                 : options.registry));
-  if (!options.programDir.empty()) DeviceModule::SetProgramDirectory(Utf8ToUtf16(options.programDir));
+  if (const std::string why = DeviceRegistry::UnreadableReason(); !why.empty())
+    std::fprintf(stderr, "fernwick: cannot read the registry %s: %s; settings are not saved in this run\n",
+                 Utf16ToUtf8(DeviceRegistry::CurrentPath()).c_str(), why.c_str());
+  DeviceModule::SetProgramDirectory(Utf8ToUtf16(g_programDir));
   // Without the option the machine's Wi-Fi is used when it has some, else the built-in scenario.
   if (!InstallRadio(Utf8ToUtf16(options.radio), error)) {
     Fail("--radio " + options.radio + ": " + error);
@@ -56,10 +61,40 @@ bool SetUpDevice(const DeviceOptions& options, bool virtualTime) {
   return true;
 }
 
+// The program's export runs as it ends; without its folder it has nowhere to go.
+int NoteAtExit(int code) {
+  if (!g_programDirProblem.empty())
+    std::fprintf(stderr, "fernwick: the network list was not exported: the program folder %s could not be made\n",
+                 g_programDir.c_str());
+  return code;
+}
+
 int RunWindowed(WindowHost& window, const DeviceOptions& options) {
   if (!SetUpDevice(options, false)) return 2;
   window.Install();
-  return AfxWinMain();
+  return NoteAtExit(AfxWinMain());
+}
+
+// The script from its file or standard input, at most kMaxReadFileBytes (files.h) either way.
+bool ReadScript(const std::string& file, std::string& text, std::string& reason) {
+  if (!file.empty()) return ReadWholeFile(Utf8ToUtf16(file), text, &reason);
+  text.clear();
+  char buf[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) {
+    if (text.size() + n > kMaxReadFileBytes) {
+      text.clear();
+      reason = "is larger than " + std::to_string(kMaxReadFileBytes) + " bytes";
+      return false;
+    }
+    text.append(buf, n);
+  }
+  if (std::ferror(stdin)) {
+    text.clear();
+    reason = std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -70,26 +105,39 @@ int DeviceMain(int argc, char** argv) {
   std::string error;
   const auto options = ParseDeviceOptions(args, error);
   if (!options) return Fail(error);
+  const EnvLookup env = [](const char* name) { return std::getenv(name); };
+  if (options->help) {
+    std::fputs(HelpText(*options, env).c_str(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("fernwick %s\n", FERNWICK_VERSION);
+    return 0;
+  }
+  // The export file goes in the program's folder: the user's data folder unless told otherwise,
+  // since an installed program's own folder is not the user's to write. Reported once when it
+  // cannot be made; the program runs all the same.
+  g_programDir = options->programDir.empty() ? DefaultProgramDir(env) : options->programDir;
+  g_programDirProblem = MakeFolder(g_programDir);
+  if (!g_programDirProblem.empty())
+    std::fprintf(stderr, "fernwick: cannot make the program folder %s (%s); the network list cannot be exported in this run\n",
+                 g_programDir.c_str(), g_programDirProblem.c_str());
+  // Headless when asked (or a script is given), and when there is no display to show a window on:
+  // a window nobody can see would run until killed.
+  const bool display = HasDisplay([](const char* name) { return std::getenv(name); });
   WindowHost window;
-  bool windowed = !options->headless && window.Open(options->zoom);
+  DeviceScreen::SetSize(options->width, options->height);  // the window opens at the device's size
+  const bool windowed = !options->headless && display && window.Open(options->zoom);
   if (!options->headless && !windowed)
-    std::fprintf(stderr, "fernwick: no display; running headless with the script from %s\n",
-                 options->script.empty() ? "standard input" : options->script.c_str());
+    std::fprintf(stderr, "fernwick: no display; running headless with the script from standard input\n");
 
   if (windowed) return RunWindowed(window, *options);
 
   std::string scriptText;
-  if (options->script.empty()) {
-    std::ostringstream s;
-    s << std::cin.rdbuf();
-    scriptText = s.str();
-  } else {
-    std::ifstream in(options->script, std::ios::binary);
-    if (!in) return Fail("cannot read the script " + options->script);
-    std::ostringstream s;
-    s << in.rdbuf();
-    scriptText = s.str();
-  }
+  std::string reason;
+  if (!ReadScript(options->script, scriptText, reason))
+    return Fail("cannot read the script " + (options->script.empty() ? std::string("from standard input") : options->script) +
+                ": " + reason);
   auto commands = ParseScript(scriptText, error);
   if (!commands) {
     std::fprintf(stderr, "fernwick: %s: %s\n", options->script.empty() ? "standard input" : options->script.c_str(),
@@ -104,5 +152,5 @@ int DeviceMain(int argc, char** argv) {
   const int code = AfxWinMain();
   if (runner.Remaining() > 0)
     std::fprintf(stderr, "fernwick: the program ended with %zu script lines left\n", runner.Remaining());
-  return code;
+  return NoteAtExit(code);
 }

@@ -1,10 +1,8 @@
 #include "platform/ndis/radio.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/base/trace.h"
 #include "platform/base/ustring.h"
+#include "platform/kernel/files.h"
 #include "platform/ndis/capture/capture_radio.h"
 #include "platform/ndis/nl80211/radio_nl80211.h"
 #include "platform/ndis/sim/radio_sim.h"
@@ -37,14 +35,12 @@ bool InstallRadio(std::u16string_view source, std::string& error) {
       error = "--radio sim:FILE needs a scenario file";
       return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream contents;
-    if (in) contents << in.rdbuf();
-    if (!in || in.bad()) {
-      error = file + ": cannot read the scenario file";
+    std::string contents, reason;
+    if (!ReadWholeFile(Utf8ToUtf16(file), contents, &reason)) {
+      error = file + ": cannot read the scenario file: " + reason;
       return false;
     }
-    if (!ParseScenario(contents.str(), file, scenario, error)) return false;
+    if (!ParseScenario(contents, file, scenario, error)) return false;
   } else if (text == "nl80211") {
     InstallRadioSource(std::make_shared<Nl80211Radio>());
     return true;
