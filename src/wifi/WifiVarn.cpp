@@ -1,9 +1,15 @@
 #include "src/wifi/WifiVarn.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/base/lasterror.h"
 #include "platform/base/trace.h"
@@ -63,6 +69,68 @@ ULONG DecodeChannel(ULONG dsConfig) {
   if (mhz == 5935) return 2;  // the 6 GHz band's one channel below its 20 MHz grid
   if (mhz >= 5955 && mhz <= 7115) return (mhz - 5950) / 5;
   return (dsConfig - 2407000) / 5000;
+}
+
+
+// The name field (32 bytes, always present): its length, up to the first zero and at most n bytes,
+// and, when those bytes are all ASCII, the name as UTF-16 in out with the rest of out's 33 units
+// cleared. A name with any other byte leaves out untouched and returns false.
+bool ReadAsciiName(const BYTE* ssid, std::size_t n, WCHAR* out, std::size_t& length) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the zero and high-bit tests give one bit a byte, and the widening
+  // interleaves the kept bytes with zeros.
+  const __m128i none = _mm_setzero_si128();
+  __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ssid));
+  __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ssid + 16));
+  const auto zeros = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, none))) |
+                     (static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, none))) << 16);
+  const auto nonAscii = static_cast<std::uint64_t>(_mm_movemask_epi8(low)) |
+                        (static_cast<std::uint64_t>(_mm_movemask_epi8(high)) << 16);
+  length = std::min<std::size_t>(n, static_cast<std::size_t>(std::countr_zero(zeros | (1ULL << 32))));
+  if (nonAscii & ((1ULL << length) - 1)) return false;
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(length));
+  low = _mm_and_si128(low, _mm_cmplt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), limit));
+  high = _mm_and_si128(
+      high, _mm_cmplt_epi8(_mm_setr_epi8(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31), limit));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(low, none));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(low, none));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpacklo_epi8(high, none));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm_unpackhi_epi8(high, none));
+#else
+  length = 0;
+  while (length < n && ssid[length] != 0) ++length;
+  for (std::size_t i = 0; i < length; ++i)
+    if (ssid[i] >= 0x80) return false;
+  for (std::size_t i = 0; i < 32; ++i) out[i] = i < length ? ssid[i] : 0;
+#endif
+  out[32] = 0;
+  return true;
+}
+
+
+// Each element: identifier, length L, L bytes. Empty elements and those of 254 or 255 bytes are as
+// valid as any; one reaching past the end ends the walk. The walk follows a pointer, so that each
+// step waits on one load and one add. The last WPA or RSN element decides.
+template <bool kTraced>
+int WalkElements(const BYTE* ies, DWORD length) {
+  int result = 0;
+  const BYTE* p = ies + NDIS_802_11_FIXED_IES_LENGTH;
+  const BYTE* const end = ies + length;
+  while (end - p >= 2) {
+    const BYTE id = p[0];
+    const std::ptrdiff_t size = 2 + p[1];
+    if constexpr (kTraced)
+      Trace("%s: looping. Pos: %08x, ielen: %08x, End: %08x", "CWifiVarn::GetAuthModeFromIEs",
+            static_cast<DWORD>(p - ies), static_cast<DWORD>(size), length);
+    if (size > end - p) break;
+    if (id == kEidVendor) {
+      if (size - 2 >= 4 && std::memcmp(p + 2, kWpaOuiType, 4) == 0) result = Ndis802_11AuthModeWPA;
+    } else if (id == kEidRsn && size > 2) {
+      result = Ndis802_11AuthModeWPA2;  // an empty element says nothing
+    }
+    p += size;
+  }
+  return result;
 }
 
 }  // namespace
@@ -259,23 +327,16 @@ DWORD CWifiVarn::DecodeBSSIDList(const BYTE* list, DWORD bytes, SCAN_ENTRY* entr
     std::memcpy(out.MacAddress, e + offsetof(NDIS_WLAN_BSSID_EX, MacAddress), 6);
 
     // The name: at most n bytes, n being SsidLength when 1 to 31 and 32 otherwise, up to the first zero.
-    std::memset(out.Ssid, 0, sizeof out.Ssid);
     const BYTE* ssid = e + offsetof(NDIS_WLAN_BSSID_EX, Ssid) + offsetof(NDIS_802_11_SSID, Ssid);
     const ULONG ssidLength = ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, Ssid));
     const std::size_t n = (ssidLength >= 1 && ssidLength <= 31) ? ssidLength : 32;
-    const std::size_t bytesToConvert = static_cast<std::size_t>(std::find(ssid, ssid + n, 0) - ssid);
-    if (bytesToConvert > 0) {
-      // Plain ASCII, nearly every name, converts byte for byte; anything else goes through the
-      // code page.
-      std::size_t ascii = 0;
-      while (ascii < bytesToConvert && ssid[ascii] < 0x80) ++ascii;
-      if (ascii == bytesToConvert) {
-        std::copy(ssid, ssid + ascii, out.Ssid);
-      } else {
-        const int chars = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(ssid),
-                                              static_cast<int>(bytesToConvert), out.Ssid, 32);
-        out.Ssid[std::clamp(chars, 0, 32)] = 0;
-      }
+    std::size_t nameLength = 0;
+    // Plain ASCII, nearly every name, converts byte for byte; anything else goes through the code page.
+    if (!ReadAsciiName(ssid, n, out.Ssid, nameLength)) {
+      std::memset(out.Ssid, 0, sizeof out.Ssid);
+      const int chars = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(ssid),
+                                            static_cast<int>(nameLength), out.Ssid, 32);
+      out.Ssid[std::clamp(chars, 0, 32)] = 0;
     }
     if (out.Ssid[0] == 0) {
       // "NoName-" and the six address bytes in lower-case hexadecimal.
@@ -314,23 +375,9 @@ DWORD CWifiVarn::DecodeBSSIDList(const BYTE* list, DWORD bytes, SCAN_ENTRY* entr
 }
 
 int CWifiVarn::GetAuthModeFromIEs(const BYTE* ies, DWORD length) {
-  static const char* const kName = "CWifiVarn::GetAuthModeFromIEs";
   if (!ies || length < NDIS_802_11_FIXED_IES_LENGTH) return -1;
-  int result = 0;
-  DWORD pos = NDIS_802_11_FIXED_IES_LENGTH;
-  // Each element: identifier, length L, L bytes. Empty elements and those of 254 or 255 bytes are
-  // as valid as any; one reaching past the end ends the walk.
-  while (length - pos >= 2) {
-    const BYTE id = ies[pos];
-    const DWORD size = 2u + ies[pos + 1];
-    Trace("%s: looping. Pos: %08x, ielen: %08x, End: %08x", kName, pos, size, length);
-    if (size > length - pos) break;
-    const BYTE* body = ies + pos + 2;
-    if (id == kEidVendor && size - 2 >= 4 && std::memcmp(body, kWpaOuiType, 4) == 0) result = Ndis802_11AuthModeWPA;
-    else if (id == kEidRsn && size > 2) result = Ndis802_11AuthModeWPA2;  // an empty element says nothing
-    pos += size;
-  }
-  return result;
+  // The walk is made twice, with and without its trace, so that the plain walk tests nothing per step.
+  return IsTraceEnabled() ? WalkElements<true>(ies, length) : WalkElements<false>(ies, length);
 }
 
 bool CWifiVarn::GetPreferredMACAddress(LPCWSTR adapterName, BYTE* address) {

@@ -73,13 +73,20 @@ TEST(AuthModeFromIEs, WalksElementsSafely) {
          return v;
        }(), 3},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    // An exact-size copy, so that any read past the end is caught under the sanitizers.
-    std::unique_ptr<BYTE[]> copy(new BYTE[c.ies.size()]);
-    std::memcpy(copy.get(), c.ies.data(), c.ies.size());
-    EXPECT_EQ(CWifiVarn::GetAuthModeFromIEs(copy.get(), static_cast<DWORD>(c.ies.size())), c.mode);
+  // The walk is the same whether it is traced or not.
+  SetTraceSink([](std::string_view) {});
+  for (const bool traced : {false, true}) {
+    SetTraceEnabled(traced);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (traced ? ", traced" : ""));
+      // An exact-size copy, so that any read past the end is caught under the sanitizers.
+      std::unique_ptr<BYTE[]> copy(new BYTE[c.ies.size()]);
+      std::memcpy(copy.get(), c.ies.data(), c.ies.size());
+      EXPECT_EQ(CWifiVarn::GetAuthModeFromIEs(copy.get(), static_cast<DWORD>(c.ies.size())), c.mode);
+    }
   }
+  SetTraceEnabled(false);
+  SetTraceSink(nullptr);
 }
 
 TEST_F(Scan, DecodesNamesSignalsChannelsAndSecurity) {
@@ -115,6 +122,13 @@ TEST_F(Scan, DecodesNamesSignalsChannelsAndSecurity) {
       {"zero inside the length ends the name", net(7, 6, {'A', 'B', 0, 'C', 'D', 'E'}, -44, 1, 0, {}), u"AB", -44, 1, 0},
       {"UTF-8", net(8, 8, {0xD0, 0x9A, 0xD0, 0xB0, 0xD1, 0x84, 0xD0, 0xB5}, -45, 1, 0, {}), u"Кафе", -45, 1, 0},
       {"Windows-1252", net(9, 5, {'C', 'a', 'f', 0xE9, 0x80}, -46, 1, 0, {}), u"Café€", -46, 1, 0},
+      {"a byte past the length is not the name's", net(26, 3, {'C', 'a', 'f', 0xE9}, -46, 1, 0, {}), u"Caf", -46, 1, 0},
+      {"a zero in the second half ends the name", net(27, 0, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l',
+                                                             'm', 'n', 'o', 'p', 'q', 'r', 0, 'x'}, -46, 1, 0, {}),
+       u"abcdefghijklmnopqr", -46, 1, 0},
+      {"UTF-8 in the second half", net(28, 19, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n',
+                                                'o', 'p', 'q', 0xC3, 0xA9}, -46, 1, 0, {}),
+       u"abcdefghijklmnopqé", -46, 1, 0},
       {"rssi whose upper byte is not 0xFF stays", net(10, 1, {'x'}, 0x00C40000, 1, 0, {}), u"x", 0x00C40000, 1, 0},
       {"channel 14", net(11, 1, {'x'}, -50, 2484000, 0, {}), u"x", -50, 14, 0},
       {"5 GHz", net(12, 1, {'x'}, -50, 5180000, 0, {}), u"x", -50, 36, 0},
