@@ -70,8 +70,22 @@ int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR src, int srcLength, LPWSTR 
   }
   written = static_cast<int>(i);
   while (i < n) {
+    // The common forms, ASCII and well-formed two- and three-byte sequences, are read here; the
+    // rest, and every ill-formed one, by the full decoder.
+    const unsigned char c = s[i];
     char32_t cp = 0;
-    std::size_t len = DecodeUtf8(s + i, n - i, cp);
+    std::size_t len = 0;
+    if (c < 0x80) {
+      cp = c;
+      len = 1;
+    } else if (c >= 0xC2 && c < 0xE0 && n - i >= 2 && IsContinuation(s[i + 1])) {
+      cp = (static_cast<char32_t>(c & 0x1F) << 6) | (s[i + 1] & 0x3F);
+      len = 2;
+    } else if ((c & 0xF0) == 0xE0 && n - i >= 3 && IsContinuation(s[i + 1]) && IsContinuation(s[i + 2])) {
+      cp = (static_cast<char32_t>(c & 0x0F) << 12) | (static_cast<char32_t>(s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+      if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) len = 3;
+    }
+    if (len == 0) len = DecodeUtf8(s + i, n - i, cp);
     if (len == 0) {
       const unsigned char b = s[i];
       cp = (b >= 0x80 && b <= 0x9F) ? kWin1252High[b - 0x80] : b;

@@ -107,10 +107,10 @@ bool ReadAsciiName(const BYTE* ssid, std::size_t n, WCHAR* out, std::size_t& len
   return true;
 }
 
-
 // Each element: identifier, length L, L bytes. Empty elements and those of 254 or 255 bytes are as
 // valid as any; one reaching past the end ends the walk. The walk follows a pointer, so that each
-// step waits on one load and one add. The last WPA or RSN element decides.
+// step waits on one load and one add. The last WPA or RSN element decides. Made twice, traced and
+// untraced, so that the plain walk tests nothing per step.
 template <bool kTraced>
 int WalkElements(const BYTE* ies, DWORD length) {
   int result = 0;
@@ -131,6 +131,92 @@ int WalkElements(const BYTE* ies, DWORD length) {
     p += size;
   }
   return result;
+}
+
+// The security the elements announce, or -1 when they are too short for the fixed fields.
+template <bool kTraced>
+int AuthMode(const BYTE* ies, DWORD length) {
+  if (length < NDIS_802_11_FIXED_IES_LENGTH) return -1;
+  return WalkElements<kTraced>(ies, length);
+}
+
+// The decoding, made twice like the walk: traced, and with no trace at all.
+template <bool kTraced>
+DWORD DecodeList(const BYTE* list, DWORD bytes, SCAN_ENTRY* entries, DWORD maxEntries) {
+  static constexpr const char* kName = "CWifiVarn::GetBSSIDs";
+  if (!list || !entries || bytes < sizeof(ULONG)) {
+    if constexpr (kTraced)
+      Trace("%s: received %d entries.", kName, 0);
+    return 0;
+  }
+  const DWORD items = std::min<DWORD>(ReadAt<ULONG>(list), maxEntries);
+  if constexpr (kTraced)
+    Trace("%s: received %d entries.", kName, static_cast<int>(items));
+  DWORD pos = sizeof(ULONG);
+  DWORD decoded = 0;
+  while (decoded < items) {
+    // An entry must hold its fixed part and lie within the returned bytes; a Length that says
+    // otherwise ends the walk with what was decoded so far.
+    if (bytes - pos < NDIS_WLAN_BSSID_EX_FIXED) break;
+    const BYTE* e = list + pos;
+    const ULONG length = ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, Length));
+    if (length < NDIS_WLAN_BSSID_EX_FIXED || length > bytes - pos) break;
+    if constexpr (kTraced)
+      Trace("%s: processing entry: %d of %d", kName, static_cast<int>(decoded + 1), static_cast<int>(items));
+
+    SCAN_ENTRY& out = entries[decoded];
+    std::memcpy(out.MacAddress, e + offsetof(NDIS_WLAN_BSSID_EX, MacAddress), 6);
+
+    // The name: at most n bytes, n being SsidLength when 1 to 31 and 32 otherwise, up to the first zero.
+    const BYTE* ssid = e + offsetof(NDIS_WLAN_BSSID_EX, Ssid) + offsetof(NDIS_802_11_SSID, Ssid);
+    const ULONG ssidLength = ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, Ssid));
+    const std::size_t n = (ssidLength >= 1 && ssidLength <= 31) ? ssidLength : 32;
+    std::size_t nameLength = 0;
+    // Plain ASCII, nearly every name, converts byte for byte; anything else goes through the code page.
+    if (!ReadAsciiName(ssid, n, out.Ssid, nameLength)) {
+      std::memset(out.Ssid, 0, sizeof out.Ssid);
+      const int chars = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(ssid),
+                                            static_cast<int>(nameLength), out.Ssid, 32);
+      out.Ssid[std::clamp(chars, 0, 32)] = 0;
+    }
+    if (out.Ssid[0] == 0) {
+      // "NoName-" and the six address bytes in lower-case hexadecimal.
+      static constexpr char16_t kPrefix[] = u"NoName-";
+      static constexpr char16_t kHex[] = u"0123456789abcdef";
+      std::copy(kPrefix, kPrefix + 7, out.Ssid);
+      for (int i = 0; i < 6; ++i) {
+        out.Ssid[7 + 2 * i] = kHex[out.MacAddress[i] >> 4];
+        out.Ssid[8 + 2 * i] = kHex[out.MacAddress[i] & 0x0F];
+      }
+      out.Ssid[19] = 0;
+    }
+
+    out.Rssi = DecodeRssi(ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, Rssi)));
+    out.Channel = DecodeChannel(ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, Configuration) +
+                                              offsetof(NDIS_802_11_CONFIGURATION, DSConfig)));
+    out.Security = ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, Privacy));
+    out.InfrastructureMode = ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, InfrastructureMode));
+    const BYTE* mac = out.MacAddress;
+    if constexpr (kTraced)
+      Trace("%s: Current MAC is %02x%02x%02x%02x%02x%02x", kName, mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+
+    // Elements claiming more than their entry holds are cut to the entry.
+    const DWORD ieLength =
+        std::min<DWORD>(ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, IELength)), length - NDIS_WLAN_BSSID_EX_FIXED);
+    if (ieLength != 0) {
+      if constexpr (kTraced)
+        Trace("%s: GetAuthMode starting: ie_len: %d", kName, static_cast<int>(ieLength));
+      const int mode = AuthMode<kTraced>(e + NDIS_WLAN_BSSID_EX_FIXED, ieLength);
+      if constexpr (kTraced)
+        Trace("%s: GetAuthMode result: ", kName);
+      if (mode > 0) out.Security = static_cast<DWORD>(mode);
+    }
+    if constexpr (kTraced)
+      Trace("%s: processed one entry.", kName);
+    pos += length;
+    ++decoded;
+  }
+  return decoded;
 }
 
 }  // namespace
@@ -305,79 +391,13 @@ bool CWifiVarn::GetBSSIDs(LPCWSTR adapterName, SCAN_ENTRY* entries, DWORD capaci
 }
 
 DWORD CWifiVarn::DecodeBSSIDList(const BYTE* list, DWORD bytes, SCAN_ENTRY* entries, DWORD maxEntries) {
-  static const char* const kName = "CWifiVarn::GetBSSIDs";
-  if (!list || !entries || bytes < sizeof(ULONG)) {
-    Trace("%s: received %d entries.", kName, 0);
-    return 0;
-  }
-  const DWORD items = std::min<DWORD>(ReadAt<ULONG>(list), maxEntries);
-  Trace("%s: received %d entries.", kName, static_cast<int>(items));
-  DWORD pos = sizeof(ULONG);
-  DWORD decoded = 0;
-  while (decoded < items) {
-    // An entry must hold its fixed part and lie within the returned bytes; a Length that says
-    // otherwise ends the walk with what was decoded so far.
-    if (bytes - pos < NDIS_WLAN_BSSID_EX_FIXED) break;
-    const BYTE* e = list + pos;
-    const ULONG length = ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, Length));
-    if (length < NDIS_WLAN_BSSID_EX_FIXED || length > bytes - pos) break;
-    Trace("%s: processing entry: %d of %d", kName, static_cast<int>(decoded + 1), static_cast<int>(items));
-
-    SCAN_ENTRY& out = entries[decoded];
-    std::memcpy(out.MacAddress, e + offsetof(NDIS_WLAN_BSSID_EX, MacAddress), 6);
-
-    // The name: at most n bytes, n being SsidLength when 1 to 31 and 32 otherwise, up to the first zero.
-    const BYTE* ssid = e + offsetof(NDIS_WLAN_BSSID_EX, Ssid) + offsetof(NDIS_802_11_SSID, Ssid);
-    const ULONG ssidLength = ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, Ssid));
-    const std::size_t n = (ssidLength >= 1 && ssidLength <= 31) ? ssidLength : 32;
-    std::size_t nameLength = 0;
-    // Plain ASCII, nearly every name, converts byte for byte; anything else goes through the code page.
-    if (!ReadAsciiName(ssid, n, out.Ssid, nameLength)) {
-      std::memset(out.Ssid, 0, sizeof out.Ssid);
-      const int chars = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(ssid),
-                                            static_cast<int>(nameLength), out.Ssid, 32);
-      out.Ssid[std::clamp(chars, 0, 32)] = 0;
-    }
-    if (out.Ssid[0] == 0) {
-      // "NoName-" and the six address bytes in lower-case hexadecimal.
-      static constexpr char16_t kPrefix[] = u"NoName-";
-      static constexpr char16_t kHex[] = u"0123456789abcdef";
-      std::copy(kPrefix, kPrefix + 7, out.Ssid);
-      for (int i = 0; i < 6; ++i) {
-        out.Ssid[7 + 2 * i] = kHex[out.MacAddress[i] >> 4];
-        out.Ssid[8 + 2 * i] = kHex[out.MacAddress[i] & 0x0F];
-      }
-      out.Ssid[19] = 0;
-    }
-
-    out.Rssi = DecodeRssi(ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, Rssi)));
-    out.Channel = DecodeChannel(ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, Configuration) +
-                                              offsetof(NDIS_802_11_CONFIGURATION, DSConfig)));
-    out.Security = ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, Privacy));
-    out.InfrastructureMode = ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, InfrastructureMode));
-    const BYTE* mac = out.MacAddress;
-    Trace("%s: Current MAC is %02x%02x%02x%02x%02x%02x", kName, mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-
-    // Elements claiming more than their entry holds are cut to the entry.
-    const DWORD ieLength =
-        std::min<DWORD>(ReadAt<ULONG>(e + offsetof(NDIS_WLAN_BSSID_EX, IELength)), length - NDIS_WLAN_BSSID_EX_FIXED);
-    if (ieLength != 0) {
-      Trace("%s: GetAuthMode starting: ie_len: %d", kName, static_cast<int>(ieLength));
-      const int mode = GetAuthModeFromIEs(e + NDIS_WLAN_BSSID_EX_FIXED, ieLength);
-      Trace("%s: GetAuthMode result: ", kName);
-      if (mode > 0) out.Security = static_cast<DWORD>(mode);
-    }
-    Trace("%s: processed one entry.", kName);
-    pos += length;
-    ++decoded;
-  }
-  return decoded;
+  return IsTraceEnabled() ? DecodeList<true>(list, bytes, entries, maxEntries)
+                          : DecodeList<false>(list, bytes, entries, maxEntries);
 }
 
 int CWifiVarn::GetAuthModeFromIEs(const BYTE* ies, DWORD length) {
-  if (!ies || length < NDIS_802_11_FIXED_IES_LENGTH) return -1;
-  // The walk is made twice, with and without its trace, so that the plain walk tests nothing per step.
-  return IsTraceEnabled() ? WalkElements<true>(ies, length) : WalkElements<false>(ies, length);
+  if (!ies) return -1;
+  return IsTraceEnabled() ? AuthMode<true>(ies, length) : AuthMode<false>(ies, length);
 }
 
 bool CWifiVarn::GetPreferredMACAddress(LPCWSTR adapterName, BYTE* address) {

@@ -375,6 +375,10 @@ TEST(CodePage, DecodesUtf8AndFallsBackToWindows1252) {
       {"\xC3", u"Ã"},                          // truncated sequence
       {"\xC0\xAF", u"À¯"},                     // overlong form
       {"\xED\xA0\x80", u"í\u00A0€"},            // an encoded surrogate is not UTF-8
+      {"\xE5\x92", u"å’"},                     // truncated three-byte sequence
+      {"\xC1\xBF", u"Á¿"},                     // overlong two-byte form
+      {"\xE0\x80\x80", u"à€€"},                // overlong three-byte form
+      {"\xEF\xBF\xBD\xED\x9F\xBF", u"\uFFFD\uD7FF"},  // around the surrogates
       {"\xE9t\xC3\xA9", u"été"},                // mixed
       {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
   };
