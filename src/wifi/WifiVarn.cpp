@@ -118,11 +118,11 @@ int WalkElements(const BYTE* ies, DWORD length) {
   const BYTE* const end = ies + length;
   while (end - p >= 2) {
     const BYTE id = p[0];
-    const std::ptrdiff_t size = 2 + p[1];
+    const std::size_t size = std::size_t{2} + p[1];
     if constexpr (kTraced)
       Trace("%s: looping. Pos: %08x, ielen: %08x, End: %08x", "CWifiVarn::GetAuthModeFromIEs",
             static_cast<DWORD>(p - ies), static_cast<DWORD>(size), length);
-    if (size > end - p) break;
+    if (size > static_cast<std::size_t>(end - p)) break;
     if (id == kEidVendor) {
       if (size - 2 >= 4 && std::memcmp(p + 2, kWpaOuiType, 4) == 0) result = Ndis802_11AuthModeWPA;
     } else if (id == kEidRsn && size > 2) {
