@@ -96,6 +96,9 @@ inline void Prefetch(const void* p) {
 
 // How many entries ahead a walk of random places asks for them: enough to cover a miss to memory.
 constexpr std::size_t kPrefetchAhead = 8;
+// From this many records on, a table no longer stays in the nearer caches from one scan to the
+// next, and a merge asks for its entries' places ahead; in a smaller one asking would only cost.
+constexpr std::size_t kPrefetchFrom = 4096;
 
 // A record's id with the hash of its name, security and mode.
 struct KEYED_ID {
@@ -407,7 +410,23 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
     return;
   }
   const DATE now = Now();  // one moment for the whole scan
+  const bool prefetch = m_IndexCount >= kPrefetchFrom;
   for (DWORD i = 0; i < count; ++i) {
+    // In a large table an entry's index slot, record and summary lie far apart and far from the
+    // last entry's: the slots are asked for two strides ahead and the records one stride ahead, so
+    // that the misses of several entries overlap instead of following one another.
+    if (prefetch) {
+      if (i + 2 * kPrefetchAhead < count) Prefetch(&m_Index[Home(AddressKey(entries[i + 2 * kPrefetchAhead].MacAddress))]);
+      if (i + kPrefetchAhead < count) {
+        const LONG ahead = m_Index[Home(AddressKey(entries[i + kPrefetchAhead].MacAddress))];
+        if (ahead >= 0) {
+          const NETWORK_INFO& r = Record(ahead);
+          Prefetch(&r);
+          Prefetch(reinterpret_cast<const BYTE*>(&r) + sizeof r - 1);
+          Prefetch(&Summary(ahead));
+        }
+      }
+    }
     const SCAN_ENTRY& entry = entries[i];
     const ULONGLONG address = AddressKey(entry.MacAddress);
     if (const LONG id = FindId(address); id >= 0) {
