@@ -166,3 +166,39 @@ TEST_F(NetworkTable, EnumerationOrderFollowsTheIdBuckets) {
   EXPECT_EQ(listed[32], 299);
   EXPECT_EQ(listed[44], 31);
 }
+
+TEST_F(NetworkTable, ALargeTableMergesKnownAndNewNetworksAlike) {
+  settings.SetValue(CSettings::SoundOff, 1);
+  // Five thousand networks met on a walk, then a scan in which half the entries are known (spread
+  // over the table, one twice) and half are new.
+  std::vector<SCAN_ENTRY> scan;
+  for (DWORD i = 0; i < 5000; ++i) {
+    scan.push_back(Entry(i, u"walk", -70));
+    if (scan.size() == 128 || i == 4999) {
+      Merge(scan);
+      scan.clear();
+    }
+  }
+  for (DWORD k = 0; k < 64; ++k) scan.push_back(Entry(k * 4999 % 5000, u"known", -40 - static_cast<LONG>(k % 20)));
+  scan.push_back(Entry(0, u"known", -30));
+  for (DWORD k = 0; k < 63; ++k) scan.push_back(Entry(100000 + k, u"new"));
+  Merge(scan);
+
+  int visible = 0;
+  int active = 0;
+  table->RebuildList(visible, active);
+  EXPECT_EQ(visible, 5063);
+  EXPECT_EQ(active, 127);
+  for (DWORD k = 0; k < 64; ++k) {
+    const DWORD mac = k * 4999 % 5000;
+    const NETWORK_INFO r = ById(static_cast<LONG>(mac));  // ids follow the order of first sighting
+    SCOPED_TRACE(mac);
+    EXPECT_EQ(r.MacAddress[5], static_cast<BYTE>(mac));
+    EXPECT_EQ(std::u16string_view(r.Ssid), u"known");
+    EXPECT_EQ(r.Rssi, mac == 0 ? -30 : -40 - static_cast<LONG>(k % 20));
+    EXPECT_EQ(r.WorstRssi, -70);
+    EXPECT_EQ(r.Active, 1);
+  }
+  EXPECT_EQ(ById(5000).MacAddress[5], 100000 & 0xFF);
+  EXPECT_EQ(ById(1).Active, 0);
+}
