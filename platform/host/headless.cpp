@@ -182,6 +182,10 @@ void HeadlessRunner::Execute(const ScriptCommand& c) {
 }
 
 int HeadlessRunner::Answer(const std::u16string& text, UINT type) {
+  // A box shown before the script has had a turn (while the program starts up) takes the script's
+  // next line when that is an answer.
+  if (answers_.empty() && next_ < commands_.size() && commands_[next_].kind == ScriptCommand::Answer)
+    Execute(commands_[next_++]);
   if (answers_.empty()) Fail(nullptr, "a message box came with no answer waiting: \"" + Utf16ToUtf8(text) + "\"", 4);
   const auto [line, word] = answers_.front();
   answers_.erase(answers_.begin());

@@ -35,6 +35,7 @@ class Driver {
 
   BOOL Query(NDIS_OID oid, std::u16string_view adapter, BYTE* value, DWORD valueCapacity, DWORD& valueSize) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_source) return Fail(ERROR_NOT_READY);
     RadioAdapter info;
     if (!Find(adapter, info)) return FALSE;
     const ULONGLONG now = DeviceClock::Now();
@@ -68,6 +69,7 @@ class Driver {
 
   BOOL Set(NDIS_OID oid, std::u16string_view adapter) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_source) return Fail(ERROR_NOT_READY);
     RadioAdapter info;
     if (!Find(adapter, info)) return FALSE;
     if (oid != OID_802_11_BSSID_LIST_SCAN || !info.wireless) return Fail(ERROR_NOT_SUPPORTED);
@@ -85,9 +87,15 @@ class Driver {
     return TRUE;
   }
 
-  std::vector<RadioAdapter> Adapters() {
+  // False (ERROR_NOT_READY) while no radio is installed.
+  bool Adapters(std::vector<RadioAdapter>& adapters) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_source ? m_source->Adapters() : std::vector<RadioAdapter>{};
+    if (!m_source) {
+      SetLastError(ERROR_NOT_READY);
+      return false;
+    }
+    adapters = m_source->Adapters();
+    return true;
   }
 
  private:
@@ -130,8 +138,8 @@ class Driver {
 };
 
 Driver& TheDriver() {
-  static Driver driver;
-  return driver;
+  static auto* driver = new Driver;  // never destroyed: the program's globals close their handles late
+  return *driver;
 }
 
 // Reads the request head's adapter name, a zero-terminated wide string of bounded length.
@@ -197,8 +205,10 @@ class NdsDevice : public IDevice {
       SetLastError(ERROR_INVALID_FUNCTION);
       return FALSE;
     }
+    std::vector<RadioAdapter> adapters;
+    if (!TheDriver().Adapters(adapters)) return FALSE;
     std::u16string names;
-    for (const auto& a : TheDriver().Adapters()) {
+    for (const auto& a : adapters) {
       names += a.name;
       names.push_back(u'\0');
     }
@@ -226,14 +236,23 @@ std::shared_ptr<IDevice> OpenAs(DWORD, DWORD, DWORD disposition, DWORD) {
 
 }  // namespace
 
+void RegisterDriverDevices() {
+  RegisterDevice(u"UIO1:", OpenAs<UioDevice>);
+  RegisterDevice(u"NDS0:", OpenAs<NdsDevice>);
+}
+
+// The devices exist before any of the program's global objects is built (the adapter object opens
+// "UIO1:" in its constructor, before the host has chosen a radio): this runs ahead of every
+// initialiser of default priority. Until a radio is installed their requests fail as not ready.
+namespace {
+struct DriverDevicesAtStart {
+  DriverDevicesAtStart() { RegisterDriverDevices(); }
+};
+[[maybe_unused]] __attribute__((init_priority(1000))) DriverDevicesAtStart g_driverDevicesAtStart;
+}  // namespace
+
 void InstallRadioSource(std::shared_ptr<IRadioSource> source) {
-  const bool present = source != nullptr;
   TheDriver().Install(std::move(source));
-  if (present) {
-    RegisterDevice(u"UIO1:", OpenAs<UioDevice>);
-    RegisterDevice(u"NDS0:", OpenAs<NdsDevice>);
-  } else {
-    UnregisterDevice(u"UIO1:");
-    UnregisterDevice(u"NDS0:");
-  }
+  // A test may have unregistered a device on purpose; installing a radio brings both back.
+  RegisterDriverDevices();
 }

@@ -38,6 +38,10 @@ class IRadioSource {
 // and field of a faulty scenario) and leaves the previous radio in place.
 bool InstallRadio(std::u16string_view source, std::string& error);
 
-// Puts a source behind the devices "UIO1:" and "NDS0:" and registers them; the driver forgets the
-// scans of the previous source. Null unregisters both devices (opening them then fails).
+// Puts a source behind the devices "UIO1:" and "NDS0:" (registering them again if a test took them
+// away); the driver forgets the scans of the previous source. The devices exist from the start of
+// the process, before any global object is built; with no source (null, or none installed yet)
+// they open, and every request fails with ERROR_NOT_READY.
 void InstallRadioSource(std::shared_ptr<IRadioSource> source);
+// Registers "UIO1:" and "NDS0:" with the device table; done once at start-up.
+void RegisterDriverDevices();

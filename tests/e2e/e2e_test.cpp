@@ -1,97 +1,34 @@
 // Runs the test program in the headless host with scripts and checks what it leaves behind: the
 // exit code, the window dump, a screenshot, and whether the program ended normally.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/kernel/resources.h"
 #include "platform/ui/dialog.h"
+#include "tests/e2e/e2e_util.h"
 #include "tests/e2e/testapp_res.h"
 
 extern const RESOURCE_TABLE kE2eResources;
 
 namespace {
 
+using e2e::Find;
+using e2e::Png;
+using e2e::ReadPng;
+using e2e::RunResult;
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int code = -1;
-  std::string errors;
-};
-
-class E2eTest : public ::testing::Test {
+class E2eTest : public e2e::ScratchTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("fernwick_e2e_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-  }
-
-  RunResult RunScript(const std::string& script, const std::string& extra = "") {
-    std::ofstream(dir_ / "script.txt") << script;
-    const std::string cmd = std::string(E2E_APP) + " --headless --script " + (dir_ / "script.txt").string() +
-                            " --program-dir " + dir_.string() + " --registry " + (dir_ / "registry.reg").string() +
-                            " --clock 2026-03-12T14:05:09 " + extra + " 2> " + (dir_ / "stderr.txt").string();
-    RunResult r;
-    const int status = std::system(cmd.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(dir_ / "stderr.txt");
-    std::stringstream s;
-    s << err.rdbuf();
-    r.errors = s.str();
-    return r;
-  }
-
-  fs::path dir_;
+  RunResult RunScript(const std::string& script, const std::string& extra = "") { return Run(E2E_APP, script, extra); }
 };
 
 // Dialog units to screen pixels for the test dialog (base units 6 x 13) in the work area at y 26.
 int X(int du) { return (du * 6 + 2) / 4; }
 int Y(int du) { return 26 + (du * 13 + 4) / 8; }
-
-const nlohmann::json* Find(const nlohmann::json& node, const std::string& key, const nlohmann::json& value) {
-  if (node.is_object() && node.contains(key) && node[key] == value) return &node;
-  const nlohmann::json* list = node.is_object() && node.contains("children") ? &node["children"]
-                               : node.is_object() && node.contains("windows") ? &node["windows"]
-                                                                               : nullptr;
-  if (!list) return nullptr;
-  for (const auto& c : *list)
-    if (const auto* f = Find(c, key, value)) return f;
-  return nullptr;
-}
-
-struct Png {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgb;
-  COLORREF At(int x, int y) const {
-    const auto* p = &rgb[static_cast<std::size_t>((y * width + x) * 3)];
-    return RGB(p[0], p[1], p[2]);
-  }
-};
-
-Png ReadPng(const fs::path& path) {
-  Png out;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  return out;
-}
 
 TEST_F(E2eTest, TapWaitRotateAnswerScreenshotDumpAndOk) {
   const int checkX = X(7) + 5, checkY = Y(44) + 5;

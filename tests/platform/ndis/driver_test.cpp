@@ -57,14 +57,48 @@ class Driver : public ::testing::Test {
   HANDLE uio = INVALID_HANDLE_VALUE;
 };
 
-TEST(DriverDevices, AbsentWithoutRadioAndOpenedOnlyAsExisting) {
+// Opened the way the program's adapter object opens it: by a global object's constructor, before
+// main() and before any radio is installed.
+const HANDLE g_uioAtStart = OpenUio();
+const DWORD g_errorAtStart = g_uioAtStart == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+
+TEST(DriverDevices, ExistBeforeGlobalsAndAnswerNotReadyUntilARadioIsInstalled) {
+  ASSERT_NE(g_uioAtStart, INVALID_HANDLE_VALUE) << "error " << g_errorAtStart;
   InstallRadioSource(nullptr);
+  Request medium(OID_GEN_PHYSICAL_MEDIUM, u"WLAN1");
+  EXPECT_FALSE(medium.Query(g_uioAtStart));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
+  Request scan(OID_802_11_BSSID_LIST_SCAN, u"WLAN1");
+  EXPECT_FALSE(scan.Set(g_uioAtStart));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
+  HANDLE nds = OpenNds();
+  ASSERT_NE(nds, INVALID_HANDLE_VALUE);
+  WCHAR names[64];
+  DWORD returned = 0;
+  EXPECT_FALSE(DeviceIoControl(nds, IOCTL_NDIS_GET_ADAPTER_NAMES, nullptr, 0, names, sizeof names, &returned, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
+
+  // The handles opened before the radio reach it once it is there.
+  InstallTestRadio();
+  ASSERT_TRUE(medium.Query(g_uioAtStart));
+  EXPECT_EQ(medium.Value32(), NdisPhysicalMediumWirelessLan);
+  ASSERT_TRUE(DeviceIoControl(nds, IOCTL_NDIS_GET_ADAPTER_NAMES, nullptr, 0, names, sizeof names, &returned, nullptr));
+  EXPECT_EQ(std::u16string(names, 7), std::u16string(u"WLAN1\0\0", 7));
+  CloseHandle(nds);
+  InstallRadioSource(nullptr);
+}
+
+TEST(DriverDevices, OpenedOnlyAsExistingAndBackAfterBeingTakenAway) {
+  UnregisterDevice(u"UIO1:");
   EXPECT_EQ(OpenUio(), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_DEV_NOT_EXIST);
 
   InstallTestRadio();
   EXPECT_EQ(CreateFile(u"UIO1:", kAccess, 3, nullptr, CREATE_ALWAYS, 0x80, nullptr), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  HANDLE uio = OpenUio();
+  EXPECT_NE(uio, INVALID_HANDLE_VALUE);
+  CloseHandle(uio);
   HANDLE nds = OpenNds();
   ASSERT_NE(nds, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(CloseHandle(nds));

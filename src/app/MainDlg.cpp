@@ -1,0 +1,285 @@
+#include "src/app/MainDlg.h"
+
+#include <string>
+
+#include "src/netdata/NetworkTable.h"
+#include "src/options/LanguageStrings.h"
+#if __has_include("src/options/OptionsDlg.h")
+#include "src/options/OptionsDlg.h"
+#define FERNWICK_HAS_OPTIONS_PAGE 1
+#endif
+#include "src/options/Settings.h"
+#include "src/res/resource.h"
+#include "src/scanner/ScannerDlg.h"
+#include "src/wifi/WifiVarn.h"
+
+namespace {
+
+constexpr int kButtonWidth = 60;
+constexpr int kButtonHeight = 22;
+constexpr COLORREF kGradientGrey = RGB(200, 200, 200);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+// The tab container's style bits: scroll buttons only when needed, a page area, the strip on top.
+constexpr DWORD kTabStyle = 0x0484;
+
+struct Placement {
+  POINT exit;
+  POINT suspend;
+  POINT indicator;
+};
+constexpr Placement kPortrait = {{20, 199}, {160, 199}, {97, 189}};
+constexpr Placement kLandscape = {{244, 51}, {244, 136}, {254, 83}};
+
+COLORREF Average(COLORREF a, COLORREF b) {
+  return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
+}
+
+}  // namespace
+
+CMainDlg::CMainDlg(CWnd* parent) : CColoredDlg(IDD_MAIN, parent) {}
+
+CMainDlg::~CMainDlg() = default;
+
+void CMainDlg::DoDataExchange(CDataExchange* dx) {
+  CColoredDlg::DoDataExchange(dx);
+  DDX_Control(dx, IDC_TAB, m_TabContainer);
+  DDX_Control(dx, IDC_SUSPEND, m_SuspendButton);
+  DDX_Control(dx, IDC_EXIT, m_ExitButton);
+}
+
+BOOL CMainDlg::OnInitDialog() {
+  CColoredDlg::OnInitDialog();
+  g_bMenuOpen = false;
+
+  // The layout is made for QVGA screens that are not square; others are told so and run anyway.
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  if (height == width || width < 240 || height < 240)
+    MessageBox(u"This program does not support square screen or resolutions below QVGA.", u"Fernwick", MB_OK);
+
+  m_ButtonFont.CreateFont(12, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, u"Tahoma");
+  const COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
+  const COLORREF captionText = GetSysColor(COLOR_CAPTIONTEXT);
+  SetBackColor(caption);
+  SetTextColor(captionText);
+
+  m_TabContainer.ModifyTabStyle(0, WS_VISIBLE | kTabStyle, 0);
+  m_TabContainer.MoveWindow(4, 6, 232, 172, TRUE);
+  TAB_COLORS colors{};
+  m_TabContainer.GetTabColors(&colors);
+  colors.Background = caption;
+  colors.TabFace = caption;
+  colors.SelectedFace = PaleColor(caption);
+  colors.TabText = Average(caption, captionText);
+  colors.SelectedText = RGB(0, 0, 0);
+  m_TabContainer.SetTabColors(&colors, FALSE);
+
+  m_pScannerPage = new CScannerDlg;
+  m_pScannerPage->Create(IDD_SCANNER, this);
+  m_pScannerPage->SetBackColor(PaleColor(caption));
+  m_pScannerPage->SetTextColor(RGB(0, 0, 0));
+  m_TabContainer.InsertPage(0, g_LanguageStrings.GetString(0).c_str(), m_pScannerPage);
+
+#ifdef FERNWICK_HAS_OPTIONS_PAGE
+  m_pOptionsPage = new COptionsDlg;
+  m_pOptionsPage->Create(IDD_OPTIONS, this);
+  m_pOptionsPage->SetBackColor(PaleColor(caption));
+  m_pOptionsPage->SetTextColor(RGB(0, 0, 0));
+  m_TabContainer.InsertPage(1, g_LanguageStrings.GetString(1).c_str(), m_pOptionsPage);
+#endif
+
+  m_ExitButton.SetFaceColor(caption);
+  m_ExitButton.SetDownFaceColor(caption);
+  m_ExitButton.SetGradientColors(caption, kGradientGrey);
+  m_ExitButton.SetLayout(0x10);
+  m_ExitButton.SetTexts(g_LanguageStrings.GetString(2).c_str(), u"");
+  m_ExitButton.SetTextFont(&m_ButtonFont);
+
+  m_SuspendButton.SetFaceColor(caption);
+  m_SuspendButton.SetDownFaceColor(caption);
+  m_SuspendButton.SetTexts(g_LanguageStrings.GetString(3).c_str(), g_LanguageStrings.GetString(4).c_str());
+  m_SuspendButton.SetGradientColors(caption, kGradientGrey);
+  m_SuspendButton.SetLayout(0x10);
+  m_SuspendButton.ModifyStyle(0, BS_PUSHLIKE);  // each tap toggles it
+  m_SuspendButton.SetTextFont(&m_ButtonFont);
+
+  FillAdapterList();
+  OnAdapterChange();
+  LayoutToWorkArea();
+  g_NetworkTable.RemoveAll();  // every run starts with an empty table
+
+  m_ScanningImage.LoadBitmap(IDB_SCANNING);
+  m_WarningImage.LoadBitmap(IDB_WARNING);
+
+  const UINT period = g_Settings.GetScanPeriod();
+  SetTimer(TIMER_SCAN, period);
+  SetTimer(TIMER_BLINK, period / 2);
+  SetTimer(TIMER_PURGE, PURGE_PERIOD);
+  m_BlinkCounter = 0;
+  return TRUE;
+}
+
+void CMainDlg::FillAdapterList() {
+  WCHAR adapters[1024] = {};
+  DWORD size = sizeof adapters;
+  if (!g_WifiVarn.GetAdapters(adapters, size) || size == 0) return;
+#ifndef FERNWICK_HAS_OPTIONS_PAGE
+  m_FirstAdapter = std::u16string(adapters).substr(0, std::u16string(adapters).find(u','));
+  return;
+#endif
+  CWnd* options = OptionsWindow();
+  HWND combo = options ? ::GetDlgItem(options->m_hWnd, IDC_ADAPTER) : nullptr;
+  if (!combo) return;
+  // The names come comma-separated; the combo box sorts them.
+  adapters[std::size(adapters) - 1] = 0;
+  const std::u16string list(adapters);
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t comma = list.find(u',', start);
+    if (comma == std::u16string::npos) comma = list.size();
+    const std::u16string name = list.substr(start, comma - start);
+    ::SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    start = comma + 1;
+  }
+  ::SendMessage(combo, CB_SETCURSEL, 0, 0);
+  options->UpdateData(FALSE);
+}
+
+CWnd* CMainDlg::OptionsWindow() const {
+#ifdef FERNWICK_HAS_OPTIONS_PAGE
+  return m_pOptionsPage;
+#else
+  return nullptr;
+#endif
+}
+
+void CMainDlg::OnAdapterChange() {
+  std::u16string name;
+#ifndef FERNWICK_HAS_OPTIONS_PAGE
+  name = m_FirstAdapter;
+#endif
+  CWnd* options = OptionsWindow();
+  HWND combo = options ? ::GetDlgItem(options->m_hWnd, IDC_ADAPTER) : nullptr;
+  if (combo) {
+    const LRESULT selected = ::SendMessage(combo, CB_GETCURSEL, 0, 0);
+    if (selected >= 0) {
+      const LRESULT length = ::SendMessage(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0);
+      if (length > 0) {
+        name.assign(static_cast<std::size_t>(length) + 1, u'\0');
+        ::SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(name.data()));
+        name.resize(static_cast<std::size_t>(length));
+      }
+    }
+  }
+  g_Settings.SetStringValue(CSettings::Adapter, name);
+}
+
+void CMainDlg::LayoutToWorkArea() {
+  RECT work{};
+  if (SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0)) {
+    MoveWindow(&work, TRUE);
+    const bool landscape = work.bottom - work.top < work.right - work.left;
+    const Placement& place = landscape ? kLandscape : kPortrait;
+    m_ExitButton.MoveWindow(place.exit.x, place.exit.y, kButtonWidth, kButtonHeight, TRUE);
+    m_SuspendButton.MoveWindow(place.suspend.x, place.suspend.y, kButtonWidth, kButtonHeight, TRUE);
+    m_IndicatorX = place.indicator.x;
+    m_IndicatorY = place.indicator.y;
+  }
+  Invalidate(TRUE);
+  if (GetStyle() & WS_VSCROLL) ModifyStyle(WS_VSCROLL, 0);
+}
+
+void CMainDlg::OnSettingChange(UINT, LPCWSTR) { LayoutToWorkArea(); }
+
+void CMainDlg::OnExit() {
+  KillTimer(TIMER_SCAN);
+  KillTimer(TIMER_BLINK);
+  KillTimer(TIMER_PURGE);
+  EndDialog(IDOK);
+}
+
+BOOL CMainDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  const UINT code = HIWORD(wParam);
+  const HWND from = reinterpret_cast<HWND>(lParam);
+  // Ids are checked with their sender: the options page's about button shares the Exit button's id.
+  if (code == BN_CLICKED && id == IDC_EXIT && from == m_ExitButton.m_hWnd) {
+    OnExit();
+    return TRUE;
+  }
+  if (code == BN_CLICKED && id == IDC_SUSPEND && from == m_SuspendButton.m_hWnd) {
+    OnSuspend();
+    return TRUE;
+  }
+  if (code == CBN_SELCHANGE && id == IDC_ADAPTER) {
+    OnAdapterChange();
+    return TRUE;
+  }
+  return CColoredDlg::OnCommand(wParam, lParam);
+}
+
+void CMainDlg::OnTimer(UINT_PTR id) {
+  // The scanner page's pop-up menu runs its own loop, which still delivers these timers: the work
+  // waits, and the timer fires again a period later.
+  if (g_bMenuOpen) return;
+  const UINT period = g_Settings.GetScanPeriod();
+  std::u16string adapter;
+  g_Settings.GetStringValue(CSettings::Adapter, adapter);
+  KillTimer(id);
+  switch (id) {
+    case TIMER_SCAN:
+      ScanTick(adapter);
+      SetTimer(TIMER_SCAN, period);
+      break;
+    case TIMER_BLINK:
+      BlinkTick(adapter);
+      SetTimer(TIMER_BLINK, period / 2);
+      break;
+    case TIMER_PURGE:
+      g_NetworkTable.PurgeStale();
+      SetTimer(TIMER_PURGE, PURGE_PERIOD);
+      break;
+    default:
+      break;  // not ours: it stays stopped
+  }
+}
+
+void CMainDlg::ScanTick(const std::u16string& adapter) {
+  SCAN_ENTRY entries[SCAN_BUFFER_ENTRIES];
+  DWORD count = 0;
+  // This reads what the adapter gathered since the previous request; the request below starts the
+  // scan that the next tick reads.
+  if (g_WifiVarn.GetBSSIDs(adapter.c_str(), entries, sizeof entries, count) && count > 0)
+    g_NetworkTable.MergeScan(entries, count);
+  g_WifiVarn.RefreshBSSIDs(adapter.c_str());
+  m_pScannerPage->RefreshList();
+}
+
+void CMainDlg::BlinkTick(const std::u16string& adapter) {
+  ++m_BlinkCounter;
+  if (m_BlinkCounter % 2 == 1) {
+    CDC* dc = GetDC();
+    if (!dc) return;
+    CBitmapEx& image = adapter.empty() ? m_WarningImage : m_ScanningImage;
+    image.DrawTransparent(dc, m_IndicatorX, m_IndicatorY, kWhite);
+    ReleaseDC(dc);
+  } else {
+    const RECT square = {m_IndicatorX, m_IndicatorY, m_IndicatorX + INDICATOR_SIZE, m_IndicatorY + INDICATOR_SIZE};
+    InvalidateRect(&square, TRUE);
+  }
+}
+
+void CMainDlg::OnSuspend() {
+  const UINT period = g_Settings.GetScanPeriod();
+  if (m_bScanning) {
+    m_bScanning = false;
+    KillTimer(TIMER_SCAN);
+    KillTimer(TIMER_BLINK);
+  } else {
+    m_bScanning = true;
+    SetTimer(TIMER_SCAN, period);
+    SetTimer(TIMER_BLINK, period / 2);
+    m_BlinkCounter = 0;
+  }
+}

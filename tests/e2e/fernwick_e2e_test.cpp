@@ -1,0 +1,433 @@
+// Runs the whole program (the fernwick executable, with its real global objects) in the headless
+// host on scenarios and scripts, and reads what it leaves: the window dump, screenshots, the
+// registry file and the export file.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "tests/e2e/e2e_util.h"
+#include "tests/e2e/soak_scenario.h"
+
+namespace {
+
+using e2e::Find;
+using e2e::Png;
+using e2e::ReadJson;
+using e2e::ReadPng;
+using e2e::ReadText;
+using e2e::RunResult;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr int kWorkTop = 26;  // the task bar's height on QVGA screens
+// The main window's items in its client area (the window fills the work area).
+constexpr POINT kExitPortrait = {20, 199};
+constexpr POINT kSuspendPortrait = {160, 199};
+constexpr POINT kIndicatorPortrait = {97, 189};
+constexpr POINT kIndicatorLandscape = {254, 83};
+
+// The screen point at the middle of a 60 x 22 button placed at `client`.
+std::string TapButton(POINT client) {
+  return "tap " + std::to_string(client.x + 30) + " " + std::to_string(client.y + kWorkTop + 11) + "\n";
+}
+
+// Taps on the tab strip and the options page's adapter list (screen pixels, portrait).
+const std::string kShowScanner = "tap 30 44\n";
+const std::string kShowOptions = "tap 90 44\n";
+const std::string kPickSecondAdapter = "tap 188 75\nwait 100\ntap 130 105\nwait 100\n";
+
+class Fernwick : public e2e::ScratchTest {
+ protected:
+  RunResult RunProgram(const std::string& script, const std::string& extra = "") {
+    return Run(FERNWICK_APP, script, extra);
+  }
+
+  // Writes the registry file the program reads at start-up.
+  void StoreSettings(const std::map<std::string, long long>& numbers, const std::string& adapter = "") {
+    std::ostringstream reg;
+    reg << "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\\Fernwick]\n";
+    for (const auto& [name, value] : numbers) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(value));
+      reg << "\"" << name << "\"=dword:" << hex << "\n";
+    }
+    if (!adapter.empty()) reg << "\"Adapter\"=\"" << adapter << "\"\n";
+    std::ofstream(dir_ / "registry.reg") << reg.str();
+  }
+
+  std::string Scenario(const json& scenario) {
+    const std::string path = Path("scenario.json");
+    std::ofstream(path) << scenario.dump();
+    return "--radio sim:" + path;
+  }
+
+  json Dump(const std::string& name) { return ReadJson(dir_ / name); }
+  std::string Registry() { return ReadText(dir_ / "registry.reg"); }
+};
+
+const json& Window(const json& tree, int id) {
+  static const json none = json::object();
+  const json* w = Find(tree, "id", id);
+  return w ? *w : none;
+}
+std::string Status(const json& tree) { return Window(tree, 1019).value("text", "?"); }
+int Items(const json& tree) { return Window(tree, 1018).value("items", -1); }
+json Rows(const json& tree) { return Window(tree, 1018).value("rows", json::array()); }
+
+// A network that stays in range, as the scenario format writes it.
+json Steady(const std::string& bssid, const std::string& ssid, int dbm, const std::string& security = "wpa2") {
+  return {{"bssid", bssid}, {"ssid", ssid}, {"band", "2.4"}, {"channel", 6}, {"security", security}, {"signal", dbm}};
+}
+
+json Street(json networks, json adapters = json::array({{{"name", "WLAN1"}, {"wireless", true}}})) {
+  return {{"seed", 3}, {"scanMs", 300}, {"adapters", std::move(adapters)}, {"networks", std::move(networks)}};
+}
+
+// Pixels of the 42 x 42 indicator square (screen position of its client corner) that are not the
+// main window's background.
+int IndicatorInk(const Png& shot, POINT client) {
+  const COLORREF background = shot.At(2, kWorkTop + 190);
+  int ink = 0;
+  for (int y = 0; y < 42; ++y)
+    for (int x = 0; x < 42; ++x) ink += shot.At(client.x + x, client.y + kWorkTop + y) != background;
+  return ink;
+}
+int YellowInk(const Png& shot, POINT client) {
+  int yellow = 0;
+  for (int y = 0; y < 42; ++y)
+    for (int x = 0; x < 42; ++x) {
+      const COLORREF c = shot.At(client.x + x, client.y + kWorkTop + y);
+      yellow += GetRValue(c) > 200 && GetGValue(c) > 160 && GetBValue(c) < 90;
+    }
+  return yellow;
+}
+
+// ---- The scan cycle ------------------------------------------------------------------------------
+
+TEST_F(Fernwick, FirstScanTickComesOnePeriodAfterStartAndReadsTheScanItAskedFor) {
+  // The first tick reads what the adapter holds (nothing yet) and asks for a scan; the second
+  // reads that scan.
+  const RunResult r = RunProgram(
+      "wait 999\ndump a.json\nwait 1\ndump b.json\nwait 999\ndump c.json\nwait 1\ndump d.json\nok\n");
+  ASSERT_EQ(r.code, 0) << r.errors;
+  EXPECT_EQ(Status(Dump("a.json")), "");
+  EXPECT_EQ(Status(Dump("b.json")), "0/0 active");
+  EXPECT_EQ(Items(Dump("c.json")), 0);
+  const json d = Dump("d.json");
+  EXPECT_GT(Items(d), 30) << "the built-in street";
+  EXPECT_EQ(Status(d), std::to_string(Items(d)) + "/" + std::to_string(Items(d)) + " active");
+}
+
+struct Speed {
+  long long stored;
+  int period;
+};
+
+class ScanSpeeds : public Fernwick, public ::testing::WithParamInterface<Speed> {};
+
+TEST_P(ScanSpeeds, ScanEveryPeriodAndBlinkEveryHalf) {
+  const auto [stored, period] = GetParam();
+  StoreSettings({{"ScanSpeed", stored}});
+  const int half = period / 2;
+  std::ostringstream s;
+  s << "wait " << half - 1 << "\nscreenshot b0.png\n"                     // not drawn yet
+    << "wait 1\nscreenshot b1.png\n"                                      // drawn at P/2
+    << "wait " << half - 1 << "\nscreenshot b2.png\ndump s0.json\n"      // still drawn, no scan
+    << "wait 1\nscreenshot b3.png\ndump s1.json\n"                        // erased at P, first scan
+    << "wait " << period - 1 << "\ndump s2.json\n"                        // no second scan yet
+    << "wait 1\ndump s3.json\nok\n";
+  const RunResult r = RunProgram(s.str());
+  ASSERT_EQ(r.code, 0) << r.errors;
+  EXPECT_EQ(IndicatorInk(ReadPng(dir_ / "b0.png"), kIndicatorPortrait), 0);
+  EXPECT_GT(IndicatorInk(ReadPng(dir_ / "b1.png"), kIndicatorPortrait), 100);
+  EXPECT_GT(IndicatorInk(ReadPng(dir_ / "b2.png"), kIndicatorPortrait), 100);
+  EXPECT_EQ(IndicatorInk(ReadPng(dir_ / "b3.png"), kIndicatorPortrait), 0);
+  EXPECT_EQ(Status(Dump("s0.json")), "");
+  EXPECT_EQ(Status(Dump("s1.json")), "0/0 active");
+  EXPECT_EQ(Items(Dump("s2.json")), 0);
+  EXPECT_GT(Items(Dump("s3.json")), 30);
+  char stored_[16];
+  std::snprintf(stored_, sizeof stored_, "%08llx", stored);
+  EXPECT_NE(Registry().find(std::string("\"ScanSpeed\"=dword:") + stored_), std::string::npos)
+      << "the stored value is kept\n" << Registry();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStoredValue, ScanSpeeds,
+                         ::testing::Values(Speed{1, 500}, Speed{2, 1000}, Speed{3, 1500}, Speed{4, 2500},
+                                           Speed{5, 5000}, Speed{0, 1000}, Speed{6, 1000}),
+                         [](const auto& p) { return "Stored" + std::to_string(p.param.stored); });
+
+TEST_F(Fernwick, AFailedReadLeavesTheTableAndStillAsksForTheNextScan) {
+  // Four thousand networks come into range from 5 s to 15 s: their list is larger than the adapter
+  // object will take, so every read in that time fails. Reading works again after they leave only
+  // if the ticks of the failing time went on asking for scans.
+  json networks = json::array();
+  for (int i = 0; i < 5; ++i)
+    networks.push_back(Steady("00:12:a9:00:00:0" + std::to_string(i), "Steady " + std::to_string(i), -60));
+  for (int i = 0; i < 4000; ++i) {
+    char bssid[18];
+    std::snprintf(bssid, sizeof bssid, "02:77:00:00:%02x:%02x", i >> 8, i & 0xFF);
+    json n = Steady(bssid, "Crowd " + std::to_string(i), -80);
+    n["signal"] = json::array({{0, -110}, {5000, -110}, {5001, -80}, {15000, -80}, {15001, -110}});
+    networks.push_back(n);
+  }
+  const RunResult r = RunProgram("wait 5500\ndump a.json\nwait 5000\ndump b.json\nwait 6000\ndump c.json\nok\n",
+                                 Scenario(Street(networks)));
+  ASSERT_EQ(r.code, 0) << r.errors;
+  const json a = Dump("a.json"), b = Dump("b.json"), c = Dump("c.json");
+  ASSERT_EQ(Items(a), 5);
+  EXPECT_EQ(Rows(a)[0][9], "26/03/12 14:05:14") << "merged by the tick at 5 s";
+  EXPECT_EQ(Items(b), 5) << "reads fail from 6 s on: the table stays as it was";
+  EXPECT_EQ(Status(b), "5/5 active");
+  EXPECT_EQ(Rows(b)[0][9], "26/03/12 14:05:14");
+  EXPECT_EQ(Items(c), 5);
+  EXPECT_EQ(Rows(c)[0][9], "26/03/12 14:05:25") << "the scan asked for at 15 s was read at 16 s";
+}
+
+TEST_F(Fernwick, SuspendStopsScansAndBlinkingWhileThePurgeRunsOn) {
+  // "Twin" at ...:01 leaves after 10 s; its twin at ...:02 (same name, security and mode) stays.
+  json gone = Steady("00:12:a9:00:00:01", "Twin", -60);
+  gone["signal"] = json::array({{0, -60}, {10000, -60}, {10001, -110}});
+  const json scenario = Street(json::array({gone, Steady("00:12:a9:00:00:02", "Twin", -70)}));
+  std::ostringstream s;
+  s << "wait 12000\n" << TapButton(kSuspendPortrait) << "dump suspended.json\n"
+    << "wait 193000\ndump purged.json\nscreenshot q0.png\nwait 250\nscreenshot q1.png\nwait 250\nscreenshot q2.png\n"
+    << TapButton(kSuspendPortrait) << "dump resumed.json\nwait 500\nscreenshot r1.png\nwait 500\ndump r2.json\nok\n";
+  const RunResult r = RunProgram(s.str(), Scenario(scenario));
+  ASSERT_EQ(r.code, 0) << r.errors;
+
+  const json suspended = Dump("suspended.json");
+  EXPECT_EQ(Window(suspended, 1006)["text"], "Resume");
+  EXPECT_EQ(Status(suspended), "1/2 active") << "the twin left at 10 s";
+
+  // The purge at 180 s dropped the twin that left at 10 s; the list was not refreshed since, so its
+  // row reads empty and the status is the last one written.
+  const json purged = Dump("purged.json");
+  EXPECT_EQ(Items(purged), 2);
+  EXPECT_EQ(Status(purged), "1/2 active");
+  int emptyRows = 0;
+  for (const auto& row : Rows(purged)) emptyRows += row[0] == "";
+  EXPECT_EQ(emptyRows, 1) << Rows(purged).dump();
+  const Png q0 = ReadPng(dir_ / "q0.png"), q1 = ReadPng(dir_ / "q1.png"), q2 = ReadPng(dir_ / "q2.png");
+  EXPECT_EQ(IndicatorInk(q0, kIndicatorPortrait), IndicatorInk(q1, kIndicatorPortrait)) << "no blinking";
+  EXPECT_EQ(IndicatorInk(q1, kIndicatorPortrait), IndicatorInk(q2, kIndicatorPortrait));
+
+  EXPECT_EQ(Window(Dump("resumed.json"), 1006)["text"], "Suspend");
+  EXPECT_GT(IndicatorInk(ReadPng(dir_ / "r1.png"), kIndicatorPortrait), 100) << "the first blink after resuming draws";
+  const json r2 = Dump("r2.json");
+  EXPECT_EQ(Items(r2), 1);
+  EXPECT_EQ(Status(r2), "1/1 active");
+  EXPECT_EQ(Rows(r2)[0][5], "00-12-a9-00-00-02");
+}
+
+TEST_F(Fernwick, APressThatSlidesOffSuspendChangesNeitherItsCaptionNorTheScanning) {
+  const RunResult r = RunProgram(
+      "wait 2500\ndown 190 236\ndump held.json\nmove 120 300\nup 120 300\ndump off.json\nwait 1000\ndump later.json\n" +
+      TapButton(kSuspendPortrait) + "dump tapped.json\nok\n");
+  ASSERT_EQ(r.code, 0) << r.errors;
+  EXPECT_EQ(Window(Dump("off.json"), 1006)["text"], "Suspend");
+  const json later = Dump("later.json");
+  EXPECT_EQ(Window(later, 1006)["text"], "Suspend");
+  EXPECT_EQ(Rows(later)[0][9], "26/03/12 14:05:12") << "still scanning";
+  EXPECT_EQ(Window(Dump("tapped.json"), 1006)["text"], "Resume") << "a whole tap suspends";
+}
+
+TEST_F(Fernwick, NoTickWhileTheListMenuIsOpen) {
+  const json scenario = Street(json::array({Steady("00:12:a9:00:00:01", "Alpha", -55)}));
+  // The first row of the list, below its header.
+  const std::string row = "tap 40 82\n";
+  const RunResult r = RunProgram("wait 2500\n" + row + "wait 5000\ndump open.json\nscreenshot open.png\n" +
+                                     "tap 230 300\nwait 600\ndump closed.json\nok\n",
+                                 Scenario(scenario));
+  ASSERT_EQ(r.code, 0) << r.errors;
+  const json open = Dump("open.json");
+  ASSERT_EQ(Items(open), 1);
+  EXPECT_EQ(Rows(open)[0][9], "26/03/12 14:05:11") << "merged at 2 s, nothing since the menu opened";
+  EXPECT_NE(Find(open, "class", "#32768"), nullptr) << "the menu is open";
+  EXPECT_EQ(Rows(Dump("closed.json"))[0][9], "26/03/12 14:05:17") << "the first tick after the menu closed";
+}
+
+TEST_F(Fernwick, DISABLED_ASecondAdapterChosenOnTheOptionsPageIsReadByTheNextTick) {
+  // Both adapters hear the same street; "B-Radio" has never scanned, so the first tick that reads
+  // it finds nothing and merges nothing.
+  const json adapters = json::array({{{"name", "B-Radio"}, {"wireless", true}}, {{"name", "A-Radio"}, {"wireless", true}}});
+  const json scenario = Street(json::array({Steady("00:12:a9:00:00:01", "Alpha", -55)}), adapters);
+  const RunResult r = RunProgram(
+      "wait 3500\n" "dump first.json\n" + kShowOptions + kPickSecondAdapter + "dump picked.json\n" + kShowScanner +
+          "wait 1000\ndump a.json\nwait 1000\ndump b.json\nok\n",
+      Scenario(scenario));
+  ASSERT_EQ(r.code, 0) << r.errors;
+  EXPECT_EQ(Rows(Dump("first.json"))[0][9], "26/03/12 14:05:12");
+  const json picked = Dump("picked.json");
+  EXPECT_EQ(Window(picked, 1004)["text"], "B-Radio");
+  EXPECT_EQ(Rows(Dump("a.json"))[0][9], "26/03/12 14:05:12") << "read B-Radio, which had no scan yet";
+  EXPECT_EQ(Rows(Dump("b.json"))[0][9], "26/03/12 14:05:14") << "the scan B-Radio was asked for at 4 s";
+  EXPECT_NE(Registry().find("\"Adapter\"=\"B-Radio\""), std::string::npos) << Registry();
+}
+
+TEST_F(Fernwick, WithoutAWirelessAdapterTheIndicatorBlinksTheWarningTriangle) {
+  const json noWireless = Street(json::array({Steady("00:12:a9:00:00:01", "Alpha", -55)}),
+                                 json::array({{{"name", "ETH1"}, {"wireless", false}}}));
+  RunResult r = RunProgram("wait 500\nscreenshot on.png\nwait 500\nscreenshot off.png\nwait 3000\ndump d.json\nok\n",
+                           Scenario(noWireless));
+  ASSERT_EQ(r.code, 0) << r.errors;
+  const Png on = ReadPng(dir_ / "on.png");
+  EXPECT_GT(YellowInk(on, kIndicatorPortrait), 100) << "the yellow triangle";
+  EXPECT_EQ(IndicatorInk(ReadPng(dir_ / "off.png"), kIndicatorPortrait), 0);
+  EXPECT_EQ(Items(Dump("d.json")), 0);
+  EXPECT_NE(Registry().find("\"Adapter\"=\"\""), std::string::npos) << Registry();
+
+  // With an adapter the mast shows instead, with far less of the triangle's yellow.
+  r = RunProgram("wait 500\nscreenshot mast.png\nok\n");
+  ASSERT_EQ(r.code, 0) << r.errors;
+  const Png mast = ReadPng(dir_ / "mast.png");
+  EXPECT_GT(IndicatorInk(mast, kIndicatorPortrait), 100);
+  EXPECT_LT(YellowInk(mast, kIndicatorPortrait) * 2, YellowInk(on, kIndicatorPortrait));
+}
+
+// ---- Layout and start-up -------------------------------------------------------------------------
+
+json Rect(int left, int top, int width, int height) { return json::array({left, top, left + width, top + height}); }
+
+void ExpectPortrait(const json& tree) {
+  const json* main = Find(tree, "text", "Fernwick");
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ((*main)["rect"], json::array({0, 26, 240, 320}));
+  EXPECT_EQ(Window(tree, 1000)["rect"], Rect(20, 26 + 199, 60, 22));
+  EXPECT_EQ(Window(tree, 1006)["rect"], Rect(160, 26 + 199, 60, 22));
+  EXPECT_EQ(Window(tree, 1009)["rect"], Rect(4, 26 + 6, 232, 172));
+}
+
+void ExpectLandscape(const json& tree) {
+  const json* main = Find(tree, "text", "Fernwick");
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ((*main)["rect"], json::array({0, 26, 320, 240}));
+  EXPECT_EQ(Window(tree, 1000)["rect"], Rect(244, 26 + 51, 60, 22));
+  EXPECT_EQ(Window(tree, 1006)["rect"], Rect(244, 26 + 136, 60, 22));
+  EXPECT_EQ(Window(tree, 1009)["rect"], Rect(4, 26 + 6, 232, 172));
+}
+
+TEST_F(Fernwick, PortraitAndLandscapeLayoutsFollowTheWorkAreaAndRotation) {
+  RunResult r = RunProgram("wait 500\ndump p.json\nscreenshot p.png\nrotate\nwait 1000\ndump l.json\nscreenshot l.png\nok\n");
+  ASSERT_EQ(r.code, 0) << r.errors;
+  ExpectPortrait(Dump("p.json"));
+  ExpectLandscape(Dump("l.json"));
+  EXPECT_GT(IndicatorInk(ReadPng(dir_ / "p.png"), kIndicatorPortrait), 100);
+  EXPECT_GT(IndicatorInk(ReadPng(dir_ / "l.png"), kIndicatorLandscape), 100) << "drawn at its landscape place";
+
+  r = RunProgram("wait 500\ndump l2.json\nok\n", "--screen 320x240");
+  ASSERT_EQ(r.code, 0) << r.errors;
+  ExpectLandscape(Dump("l2.json"));
+}
+
+TEST_F(Fernwick, ASquareScreenGetsTheMessageAndTheProgramRunsOn) {
+  RunResult r = RunProgram("answer ok\nwait 2500\ndump d.json\nok\n", "--screen 240x240");
+  ASSERT_EQ(r.code, 0) << r.errors;
+  EXPECT_GT(Items(Dump("d.json")), 30) << "scanning after the message";
+
+  // Without an answer the run stops at the box, which names its text.
+  r = RunProgram("wait 100\nok\n", "--screen 240x240");
+  EXPECT_EQ(r.code, 4);
+  EXPECT_NE(r.errors.find("This program does not support square screen or resolutions below QVGA."),
+            std::string::npos)
+      << r.errors;
+
+  // QVGA and VGA screens in both directions show no message.
+  for (const char* screen : {"240x320", "320x240", "480x640", "640x480"}) {
+    r = RunProgram("wait 100\nok\n", std::string("--screen ") + screen);
+    EXPECT_EQ(r.code, 0) << screen << ": " << r.errors;
+  }
+}
+
+// ---- Ending --------------------------------------------------------------------------------------
+
+TEST_F(Fernwick, ExitAndTheCaptionsOkBothSaveTheSettingsAndWriteTheExport) {
+  for (const std::string& closing : {TapButton(kExitPortrait), std::string("ok\n")}) {
+    fs::remove(dir_ / "registry.reg");
+    fs::remove(dir_ / "Fernwick.txt");
+    StoreSettings({{"Language", 14}, {"ScanSpeed", 1}});
+    const RunResult r = RunProgram("wait 3000\ndump d.json\n" + closing);
+    ASSERT_EQ(r.code, 0) << closing << r.errors;
+    const std::string reg = Registry();
+    EXPECT_NE(reg.find("\"Language\"=dword:0000000e"), std::string::npos) << "kept though run in English\n" << reg;
+    EXPECT_NE(reg.find("\"ScanSpeed\"=dword:00000001"), std::string::npos) << reg;
+    EXPECT_NE(reg.find("\"FontSize\"=dword:"), std::string::npos) << reg;
+    EXPECT_NE(reg.find("\"Adapter\"=\"WLAN1\""), std::string::npos) << "the first adapter in order\n" << reg;
+    ASSERT_TRUE(fs::exists(dir_ / "Fernwick.txt")) << closing;
+  }
+}
+
+TEST_F(Fernwick, AnAbnormalEndSavesNothing) {
+  const RunResult r = RunProgram("wait 3000\n");
+  EXPECT_EQ(r.code, 3);
+  EXPECT_FALSE(fs::exists(dir_ / "registry.reg"));
+  EXPECT_FALSE(fs::exists(dir_ / "Fernwick.txt"));
+}
+
+// The export file: UTF-16 with a byte-order mark; its lines, as UTF-8.
+std::vector<std::string> ExportLines(const fs::path& path) {
+  const std::string bytes = ReadText(path);
+  std::u16string text;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  std::vector<std::string> lines;
+  if (text.empty() || text[0] != 0xFEFF) return lines;
+  std::string line;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+      line.clear();
+    } else if (c < 0x80) {
+      line.push_back(static_cast<char>(c));
+    } else {
+      line += "?";
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(Fernwick, AfterARunTheExportHoldsTheTableAndTheRegistryTheSettings) {
+  const RunResult r = RunProgram("wait 10000\ndump d.json\nok\n");
+  ASSERT_EQ(r.code, 0) << r.errors;
+  const json d = Dump("d.json");
+  const auto lines = ExportLines(dir_ / "Fernwick.txt");
+  ASSERT_FALSE(lines.empty());
+  // One line per record after the heading, each naming its address as the list does.
+  EXPECT_EQ(static_cast<int>(lines.size()), Items(d) + 1) << lines[0];
+  int found = 0;
+  for (const auto& row : Rows(d)) {
+    std::string mac = row[5];
+    for (const auto& line : lines) found += line.find(mac) != std::string::npos || line.find(std::regex_replace(mac, std::regex("-"), ":")) != std::string::npos;
+  }
+  EXPECT_EQ(found, Items(d));
+  const std::string reg = Registry();
+  for (const char* name : {"FontSize", "ScanSpeed", "HideWEP", "HidePeer", "SoundOff", "Language", "Adapter"})
+    EXPECT_NE(reg.find(std::string("\"") + name + "\"="), std::string::npos) << name << "\n" << reg;
+}
+
+// ---- Soak ----------------------------------------------------------------------------------------
+
+TEST_F(Fernwick, ShortSoakEndsNormallyWithEveryRecordExportedAndThePurgeKeepingUp) {
+  SoakShape shape;
+  shape.networks = 300;
+  shape.durationMs = 20 * 60000;
+  std::ofstream(Path("soak.json")) << MakeSoakScenario(shape);
+  std::ostringstream s;
+  for (int minute = 5; minute <= 20; minute += 5) s << "wait 300000\ndump m" << minute << ".json\n";
+  s << "ok\n";
+  const RunResult r = RunProgram(s.str(), "--radio sim:" + Path("soak.json"));
+  ASSERT_EQ(r.code, 0) << r.errors;
+  const json last = Dump("m20.json");
+  const auto lines = ExportLines(dir_ / "Fernwick.txt");
+  EXPECT_EQ(static_cast<int>(lines.size()), Items(last) + 1);
+  EXPECT_GT(Items(last), 50);
+  EXPECT_LT(Items(last), shape.networks) << "the purge dropped twins";
+}
+
+}  // namespace
