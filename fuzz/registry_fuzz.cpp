@@ -1,21 +1,48 @@
 // Feeds arbitrary bytes to the registry as its file, then reads and saves through it: whatever the
 // file holds, loading must neither crash nor read out of bounds, and a save must write a file that
 // loads again without damage.
+//
+// The flush to the disk is skipped unless FERNWICK_FUZZ_FLUSH=1: what is fuzzed is reading and
+// writing the file, and with a flush per run the disk is all that is measured (some 200 runs a
+// second instead of tens of thousands). The folder it works in is removed at the end.
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/base/ustring.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/registry.h"
 
+namespace {
+
+std::string g_dir;
+
+void RemoveFolder() {
+  DeviceRegistry::UseFile(u"");
+  std::error_code ignored;
+  if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ignored);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* flush = std::getenv("FERNWICK_FUZZ_FLUSH");
+  StorageFaults::SkipFlushes(!(flush && std::string(flush) == "1"));
+  // In memory when the machine has a shared-memory folder: the runs write a file each.
+  const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
+  std::string pattern = base + "/fernwick-regfuzz-XXXXXX";
+  if (!mkdtemp(pattern.data())) std::abort();
+  g_dir = pattern;
+  std::atexit(RemoveFolder);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/fernwick-regfuzz-XXXXXX";
-    return std::string(mkdtemp(pattern));
-  }();
-  const std::string file = dir + "/registry.reg";
+  const std::string file = g_dir + "/registry.reg";
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                  static_cast<std::streamsize>(size));
   DeviceRegistry::UseFile(Utf8ToUtf16(file));
@@ -37,5 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DeviceRegistry::UseFile(Utf8ToUtf16(file));
     if (DeviceRegistry::LoadedFileWasDamaged()) __builtin_trap();
   }
+  // A damaged file is kept aside at each save: remove the copies so that every run starts alike.
+  for (const auto& entry : std::filesystem::directory_iterator(g_dir))
+    if (entry.path().filename() != "registry.reg") std::filesystem::remove(entry.path());
   return 0;
 }

@@ -3,6 +3,10 @@
 #
 #   tools/dev.sh run [device options...]   build and start the program
 #   tools/dev.sh test [PRESET]             build and run the whole test suite (PRESET: default, debug, asan)
+#   tools/dev.sh fuzz NAME DURATION [libFuzzer options...]
+#                                          build the fuzz preset and run one fuzz target for DURATION
+#                                          (30s, 30m, 2h): NAME is registry, scenario, bssid_list or
+#                                          auth_mode; the corpus grows in build/fuzz/corpus/NAME
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,8 +43,33 @@ case "$command" in
     build "$preset"
     ctest --preset "$preset"
     ;;
+  fuzz)
+    name=${1:-}
+    duration=${2:-}
+    shift 2 || true
+    targets="registry scenario bssid_list auth_mode"
+    if [[ ! " $targets " == *" $name "* ]] || [[ ! "$duration" =~ ^([0-9]+)([smh]?)$ ]]; then
+      echo "usage: tools/dev.sh fuzz NAME DURATION [libFuzzer options...]  (NAME: ${targets// /, }; DURATION: 30s, 30m, 2h)" >&2
+      exit 2
+    fi
+    seconds=${BASH_REMATCH[1]}
+    case "${BASH_REMATCH[2]}" in
+      m) seconds=$((seconds * 60)) ;;
+      h) seconds=$((seconds * 3600)) ;;
+    esac
+    install_packages
+    build fuzz
+    corpus=build/fuzz/corpus/$name
+    mkdir -p "$corpus"
+    case "$name" in
+      scenario) cp -n platform/ndis/sim/default_scenario.json "$corpus/street.json" ;;
+      registry) [[ -e "$corpus/seed.reg" ]] || printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Fernwick]\r\n"ScanSpeed"=dword:00000002\r\n"Adapter"="WLAN1"\r\n"Blob"=hex(7):41,00,00,00\r\n' > "$corpus/seed.reg" ;;
+    esac
+    # libFuzzer ends with "Done N runs in S second(s)": N is the execution count.
+    exec "build/fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 "$@" "$corpus"
+    ;;
   *)
-    echo "usage: tools/dev.sh run [device options...] | tools/dev.sh test [default|debug|asan]" >&2
+    echo "usage: tools/dev.sh run [device options...] | tools/dev.sh test [default|debug|asan] | tools/dev.sh fuzz NAME DURATION" >&2
     exit 2
     ;;
 esac

@@ -111,6 +111,12 @@ int WideCompareNoCase(std::u16string_view a, std::u16string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+std::u16string WideFoldCase(std::u16string_view s) {
+  std::u16string out(s);
+  for (char16_t& c : out) c = FoldCase(c);
+  return out;
+}
+
 void WideCopy(LPWSTR dst, std::size_t capacity, std::u16string_view src) {
   if (!dst || capacity == 0) return;
   const std::size_t n = std::min(capacity - 1, src.size());

@@ -16,6 +16,9 @@ std::size_t WideLength(LPCWSTR s);
 // Case-insensitive comparison as the device's _wcsicmp does it for the names it compares
 // (ASCII and Latin-1 letters); < 0, 0 or > 0.
 int WideCompareNoCase(std::u16string_view a, std::u16string_view b);
+// The text with its letters folded as WideCompareNoCase folds them: equal folds compare equal, so
+// the fold can key a hash table of names compared ignoring case.
+std::u16string WideFoldCase(std::u16string_view s);
 
 // Copies src into dst of capacity characters (terminator included), cutting it if needed.
 void WideCopy(LPWSTR dst, std::size_t capacity, std::u16string_view src);

@@ -1,9 +1,12 @@
-// PNG files through libpng's simplified writer.
+// PNG files through libpng's simplified writer, saved whole.
 #include "platform/gfx/png.h"
 
 #include <png.h>
 
 #include <vector>
+
+#include "platform/base/ustring.h"
+#include "platform/kernel/files.h"
 
 bool WritePng(const Surface& surface, const std::string& path) {
   int w = surface.Width(), h = surface.Height();
@@ -22,9 +25,18 @@ bool WritePng(const Surface& surface, const std::string& path) {
   image.width = static_cast<png_uint_32>(w);
   image.height = static_cast<png_uint_32>(h);
   image.format = PNG_FORMAT_RGB;
-  bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), w * 3, nullptr) != 0;
+  // Encoded in memory and saved whole: a full disk or a crash leaves no empty or cut image.
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, rgb.data(), w * 3, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  std::vector<unsigned char> png(size);
+  bool ok = png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), w * 3, nullptr) != 0;
   png_image_free(&image);
-  return ok;
+  if (!ok || size > 0xFFFFFFFFu) return false;
+  SafeSaveFile file(Utf8ToUtf16(path));
+  return file.IsOpen() && file.Write(png.data(), static_cast<DWORD>(size)) && file.Commit();
 }
 
 bool WritePng(HBITMAP bitmap, const std::string& path) {

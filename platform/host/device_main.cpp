@@ -1,7 +1,7 @@
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/base/trace.h"
 #include "platform/base/ustring.h"
@@ -11,6 +11,7 @@
 #include "platform/host/options.h"
 #include "platform/host/window_host.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/registry.h"
 #include "platform/ndis/radio.h"
@@ -44,6 +45,9 @@ bool SetUpDevice(const DeviceOptions& options, bool virtualTime) {
   else DeviceClock::UseRealTime();
   DeviceRegistry::UseFile(Utf8ToUtf16(options.registry.empty() ? Utf16ToUtf8(DeviceRegistry::DefaultPath())
                                                                 : options.registry));
+  if (const std::string why = DeviceRegistry::UnreadableReason(); !why.empty())
+    std::fprintf(stderr, "fernwick: cannot read the registry %s: %s; settings are not saved in this run\n",
+                 Utf16ToUtf8(DeviceRegistry::CurrentPath()).c_str(), why.c_str());
   if (!options.programDir.empty()) DeviceModule::SetProgramDirectory(Utf8ToUtf16(options.programDir));
   // Without the option the built-in scenario plays; the real adapter is later work.
   const std::string radio = options.radio.empty() ? "sim" : options.radio;
@@ -63,6 +67,28 @@ int RunWindowed(WindowHost& window, const DeviceOptions& options) {
   return AfxWinMain();
 }
 
+// The script from its file or standard input, at most kMaxReadFileBytes (files.h) either way.
+bool ReadScript(const std::string& file, std::string& text, std::string& reason) {
+  if (!file.empty()) return ReadWholeFile(Utf8ToUtf16(file), text, &reason);
+  text.clear();
+  char buf[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) {
+    if (text.size() + n > kMaxReadFileBytes) {
+      text.clear();
+      reason = "is larger than " + std::to_string(kMaxReadFileBytes) + " bytes";
+      return false;
+    }
+    text.append(buf, n);
+  }
+  if (std::ferror(stdin)) {
+    text.clear();
+    reason = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int DeviceMain(int argc, char** argv) {
@@ -71,26 +97,21 @@ int DeviceMain(int argc, char** argv) {
   std::string error;
   const auto options = ParseDeviceOptions(args, error);
   if (!options) return Fail(error);
+  // Headless when asked (or a script is given), and when there is no display to show a window on:
+  // a window nobody can see would run until killed.
+  const bool display = HasDisplay([](const char* name) { return std::getenv(name); });
   WindowHost window;
-  bool windowed = !options->headless && window.Open(options->zoom);
+  const bool windowed = !options->headless && display && window.Open(options->zoom);
   if (!options->headless && !windowed)
-    std::fprintf(stderr, "fernwick: no display; running headless with the script from %s\n",
-                 options->script.empty() ? "standard input" : options->script.c_str());
+    std::fprintf(stderr, "fernwick: no display; running headless with the script from standard input\n");
 
   if (windowed) return RunWindowed(window, *options);
 
   std::string scriptText;
-  if (options->script.empty()) {
-    std::ostringstream s;
-    s << std::cin.rdbuf();
-    scriptText = s.str();
-  } else {
-    std::ifstream in(options->script, std::ios::binary);
-    if (!in) return Fail("cannot read the script " + options->script);
-    std::ostringstream s;
-    s << in.rdbuf();
-    scriptText = s.str();
-  }
+  std::string reason;
+  if (!ReadScript(options->script, scriptText, reason))
+    return Fail("cannot read the script " + (options->script.empty() ? std::string("from standard input") : options->script) +
+                ": " + reason);
   auto commands = ParseScript(scriptText, error);
   if (!commands) {
     std::fprintf(stderr, "fernwick: %s: %s\n", options->script.empty() ? "standard input" : options->script.c_str(),

@@ -1,10 +1,10 @@
 // The window tree as JSON for scripts: every window's class, id, text, screen rectangle,
 // visibility, enabled state, a button's check state, and a list view's rows.
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/ustring.h"
 #include "platform/host/headless.h"
+#include "platform/kernel/files.h"
 #include "platform/ui/ctl_commctrl.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
@@ -74,7 +74,8 @@ bool WriteWindowDump(const std::string& path) {
   for (HWND t = desktop ? GetWindow(desktop, GW_CHILD) : nullptr; t; t = GetWindow(t, GW_HWNDNEXT))
     windows.push_back(Node(t));
   doc["windows"] = std::move(windows);
-  std::ofstream out(path, std::ios::binary);
-  out << doc.dump(2) << "\n";
-  return static_cast<bool>(out);
+  // Saved whole: a full disk leaves no empty or cut dump.
+  const std::string text = doc.dump(2) + "\n";
+  SafeSaveFile file(Utf8ToUtf16(path));
+  return file.IsOpen() && file.Write(text.data(), static_cast<DWORD>(text.size())) && file.Commit();
 }

@@ -35,6 +35,24 @@ bool ParseNumber(const std::string& s, long long lo, long long hi, long long& ou
   return true;
 }
 
+// At most `limit` bytes of a text from the script, printable: control and other bytes outside
+// printable ASCII as \xNN, and "..." when cut. A bad line may be megabytes long or hold anything.
+std::string Excerpt(std::string_view text, std::size_t limit = 40) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i == limit) return out + "...";
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
 struct Word {
   const char* name;
   ScriptCommand::Kind kind;
@@ -73,7 +91,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
     const Word* word = nullptr;
     for (const Word& k : kWords)
       if (w[0] == k.name) word = &k;
-    if (!word) return fail("unknown command '" + w[0] + "'");
+    if (!word) return fail("unknown command '" + Excerpt(w[0]) + "'");
     ScriptCommand c;
     c.kind = word->kind;
     c.line = number;
@@ -173,10 +191,10 @@ void HeadlessRunner::Execute(const ScriptCommand& c) {
       break;
     }
     case ScriptCommand::Screenshot:
-      if (!WritePng(*DeviceScreen::GetSurface(), c.text)) Fail(&c, "cannot write " + c.text, 4);
+      if (!WritePng(*DeviceScreen::GetSurface(), c.text)) Fail(&c, "cannot write " + Excerpt(c.text, 200), 4);
       break;
     case ScriptCommand::Dump:
-      if (!WriteWindowDump(c.text)) Fail(&c, "cannot write " + c.text, 4);
+      if (!WriteWindowDump(c.text)) Fail(&c, "cannot write " + Excerpt(c.text, 200), 4);
       break;
   }
 }

@@ -1,5 +1,6 @@
 #include "platform/host/options.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -65,6 +66,7 @@ std::optional<DeviceOptions> ParseDeviceOptions(const std::vector<std::string>& 
       o.trace = true;
     } else if (a == "--script") {
       if (!value(o.script)) return std::nullopt;
+      o.headless = true;
     } else if (a == "--radio") {
       if (!value(o.radio)) return std::nullopt;
     } else if (a == "--registry") {
@@ -98,4 +100,17 @@ std::optional<DeviceOptions> ParseDeviceOptions(const std::vector<std::string>& 
     }
   }
   return o;
+}
+
+bool HasDisplay(const std::function<const char*(const char*)>& lookup) {
+  auto set = [&](const char* name) {
+    const char* v = lookup(name);
+    return v && *v;
+  };
+  if (set("SDL_VIDEODRIVER")) {
+    std::string driver = lookup("SDL_VIDEODRIVER");
+    for (char& c : driver) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (driver == "offscreen" || driver == "dummy" || driver == "evdev") return false;
+  }
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }

@@ -1,6 +1,8 @@
 // The device options of DeviceMain, parsed.
 #pragma once
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,7 +10,7 @@
 #include "platform/base/wintypes.h"
 
 struct DeviceOptions {
-  bool headless = false;
+  bool headless = false;  // asked for, or implied by --script (a script drives virtual time)
   std::string script;  // empty: standard input
   int width = 240;
   int height = 320;
@@ -22,5 +24,9 @@ struct DeviceOptions {
 
 // Nullopt with a message for the user when an option is unknown or malformed.
 std::optional<DeviceOptions> ParseDeviceOptions(const std::vector<std::string>& args, std::string& error);
+// Whether there is a display to show a window on, from the environment (`lookup` is getenv or a
+// stand-in): DISPLAY or WAYLAND_DISPLAY is set, and SDL_VIDEODRIVER does not name a driver that
+// shows nothing ("offscreen", "dummy", "evdev").
+bool HasDisplay(const std::function<const char*(const char*)>& lookup);
 // "YYYY-MM-DDTHH:MM:SS" with a valid date and time.
 std::optional<SYSTEMTIME> ParseClock(const std::string& text);

@@ -4,10 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <mutex>
+#include <random>
 
 #include "platform/base/lasterror.h"
 #include "platform/base/ustring.h"
@@ -36,6 +41,9 @@ struct Faults {
   ULONGLONG writeBudget = std::numeric_limits<ULONGLONG>::max();
   DWORD writeError = ERROR_SUCCESS;
   DWORD renameError = ERROR_SUCCESS;
+  ULONGLONG readBudget = std::numeric_limits<ULONGLONG>::max();
+  DWORD readError = ERROR_SUCCESS;
+  std::atomic<bool> skipFlushes{false};
 };
 
 Faults& TheFaults() {
@@ -156,7 +164,7 @@ BOOL FlushFileBuffers(HANDLE file) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (::fsync(f->fd()) != 0) {
+  if (!TheFaults().skipFlushes && ::fsync(f->fd()) != 0) {
     SetLastError(ErrorFromErrno(errno));
     return FALSE;
   }
@@ -222,19 +230,178 @@ BOOL CreateDirectory(LPCWSTR name, void*) {
   return TRUE;
 }
 
-bool ReadWholeFile(const std::u16string& name, std::string& contents) {
+bool ReadWholeFile(const std::u16string& name, std::string& contents, std::string* reason, ULONGLONG limit) {
   contents.clear();
-  HANDLE h = CreateFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                        nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  char buf[16384];
-  DWORD n = 0;
-  bool ok = true;
-  while ((ok = ReadFile(h, buf, sizeof buf, &n, nullptr)) && n > 0) contents.append(buf, n);
+  auto fail = [&](DWORD error, const std::string& why) {
+    contents.clear();
+    contents.shrink_to_fit();
+    if (reason) *reason = why;
+    SetLastError(error);
+    return false;
+  };
+  // Opened without blocking, so that a fifo with no writer is refused rather than waited for.
+  const int fd = ::open(Utf16ToUtf8(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int e = errno;
+    return fail(ErrorFromErrno(e), e == ENOENT ? "no such file" : std::strerror(e));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return fail(ErrorFromErrno(errno), std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return fail(ERROR_DIRECTORY, "is a directory");
+  if (!S_ISREG(st.st_mode)) return fail(ERROR_BAD_FILE_TYPE, "is not a regular file");
+  const std::string tooLarge = "is larger than " + std::to_string(limit) + " bytes";
+  if (static_cast<ULONGLONG>(st.st_size) > limit) return fail(ERROR_FILE_TOO_LARGE, tooLarge);
+  ULONGLONG readBudget = 0;
+  DWORD readError = ERROR_SUCCESS;
+  {
+    Faults& faults = TheFaults();
+    std::lock_guard<std::mutex> lock(faults.mutex);
+    readBudget = faults.readBudget;
+    readError = faults.readError;
+  }
+  try {
+    contents.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return fail(ErrorFromErrno(errno), std::strerror(errno));
+      }
+      if (n == 0) break;
+      if (contents.size() + static_cast<std::size_t>(n) > readBudget) {
+        return fail(readError, std::string("read failed part-way (error ") + std::to_string(readError) + ")");
+      }
+      // The file may grow while it is read.
+      if (contents.size() + static_cast<std::size_t>(n) > limit) return fail(ERROR_FILE_TOO_LARGE, tooLarge);
+      contents.append(buf, static_cast<std::size_t>(n));
+    }
+  } catch (const std::bad_alloc&) {
+    return fail(ERROR_NOT_ENOUGH_MEMORY, "not enough memory");
+  }
+  return true;
+}
+
+// ---- saving a file whole ------------------------------------------------------------------------
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string ResolveLinksUtf8(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string to(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= to.size()) return path;
+    to.resize(static_cast<std::size_t>(n));
+    path = to.front() == '/' ? to : FolderOf(path) + "/" + to;
+  }
+  return path;
+}
+
+// A name no other save of this or another process uses: the process id, a counter and a random part.
+std::string UniqueTempName(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  static const unsigned long long salt = [] {
+    std::random_device device;
+    return (static_cast<unsigned long long>(device()) << 32) ^ device();
+  }();
+  const unsigned n = counter.fetch_add(1);
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, ".%ld-%u-%06llx.tmp", static_cast<long>(::getpid()), n,
+                (salt ^ (static_cast<unsigned long long>(n) * 0x9E3779B97F4A7C15ull)) & 0xFFFFFF);
+  return target + suffix;
+}
+
+}  // namespace
+
+std::u16string ResolveLinks(const std::u16string& name) { return Utf8ToUtf16(ResolveLinksUtf8(Utf16ToUtf8(name))); }
+
+SafeSaveFile::SafeSaveFile(const std::u16string& target) {
+  const std::string resolved = ResolveLinksUtf8(Utf16ToUtf8(target));
+  m_Target = Utf8ToUtf16(resolved);
+  // The new file takes the permissions of the one it replaces.
+  struct stat st{};
+  const bool exists = ::stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp = UniqueTempName(resolved);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      SetLastError(ErrorFromErrno(errno));
+      return;
+    }
+    if (exists) (void)::fchmod(fd, st.st_mode & 07777);
+    m_Temp = Utf8ToUtf16(temp);
+    m_Created = true;
+    m_File = InsertHandle(std::make_shared<FileObject>(fd));
+    return;
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+}
+
+SafeSaveFile::~SafeSaveFile() {
   const DWORD error = GetLastError();
-  CloseHandle(h);
-  if (!ok) SetLastError(error);
-  return ok;
+  if (m_File != INVALID_HANDLE_VALUE) CloseHandle(m_File);
+  if (m_Created && !m_Committed) ::unlink(Utf16ToUtf8(m_Temp).c_str());
+  SetLastError(error);
+}
+
+bool SafeSaveFile::Write(const void* data, DWORD size) {
+  if (!IsOpen()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  DWORD written = 0;
+  if (!WriteFile(m_File, data, size, &written, nullptr)) return false;
+  if (written != size) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return false;
+  }
+  return true;
+}
+
+bool SafeSaveFile::Commit() {
+  if (!IsOpen()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  if (!FlushFileBuffers(m_File)) return false;
+  CloseHandle(m_File);
+  m_File = INVALID_HANDLE_VALUE;
+  {
+    Faults& faults = TheFaults();
+    std::lock_guard<std::mutex> lock(faults.mutex);
+    if (faults.renameError != ERROR_SUCCESS) {
+      SetLastError(faults.renameError);
+      return false;
+    }
+  }
+  const std::string target = Utf16ToUtf8(m_Target);
+  if (::rename(Utf16ToUtf8(m_Temp).c_str(), target.c_str()) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return false;
+  }
+  m_Committed = true;
+  // The rename itself reaches the storage with the folder's entry.
+  if (!TheFaults().skipFlushes) {
+    const int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      (void)::fsync(dir);
+      ::close(dir);
+    }
+  }
+  return true;
 }
 
 namespace StorageFaults {
@@ -258,6 +425,17 @@ void Clear() {
   f.writeBudget = std::numeric_limits<ULONGLONG>::max();
   f.writeError = ERROR_SUCCESS;
   f.renameError = ERROR_SUCCESS;
+  f.readBudget = std::numeric_limits<ULONGLONG>::max();
+  f.readError = ERROR_SUCCESS;
 }
+
+void FailReadsAfter(ULONGLONG bytes, DWORD error) {
+  Faults& f = TheFaults();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  f.readBudget = bytes;
+  f.readError = error;
+}
+
+void SkipFlushes(bool skip) { TheFaults().skipFlushes = skip; }
 
 }  // namespace StorageFaults

@@ -35,13 +35,62 @@ DWORD GetFileAttributes(LPCWSTR name);
 // Creates one folder; ERROR_ALREADY_EXISTS when it is there.
 BOOL CreateDirectory(LPCWSTR name, void* security);
 
-// Reads a whole file into memory; false with the last-error code when it cannot be read.
-bool ReadWholeFile(const std::u16string& name, std::string& contents);
+// The largest file ReadWholeFile takes by default. Scripts, scenario files and the registry are far
+// smaller (a scenario of 100,000 networks is about 15 MB); anything larger is not one of them.
+inline constexpr ULONGLONG kMaxReadFileBytes = 64ull << 20;
 
-// Storage faults for tests: a full disk after some bytes, renames refused. Every file write and
+// Reads a whole regular file of at most `limit` bytes into memory. False with the last-error code,
+// and in `reason` (when given) a short text for a message: "no such file", "is a directory"
+// (ERROR_DIRECTORY), "is not a regular file" (a device, a pipe: ERROR_BAD_FILE_TYPE), "is larger
+// than N bytes" (ERROR_FILE_TOO_LARGE), or the system's words for a read that failed part-way.
+// Contents are empty after a failure, never a part of the file.
+bool ReadWholeFile(const std::u16string& name, std::string& contents, std::string* reason = nullptr,
+                   ULONGLONG limit = kMaxReadFileBytes);
+
+// Saving a file whole. What is written goes to a new file of a unique name in the target's folder,
+// created exclusively (never through a link, never over a file that exists), is flushed to the
+// storage and then renamed over the target in one step: a reader, a crash or another program saving
+// the same file at the same moment sees the old file or a new one, never a part. A target that is a
+// symbolic link keeps its link; the file it leads to is the one replaced. The save removes no file
+// but its own temporary one, and that only when it did not commit.
+class SafeSaveFile {
+ public:
+  explicit SafeSaveFile(const std::u16string& target);
+  ~SafeSaveFile();
+  SafeSaveFile(const SafeSaveFile&) = delete;
+  SafeSaveFile& operator=(const SafeSaveFile&) = delete;
+
+  // False (last-error code set) when the temporary file could not be made.
+  bool IsOpen() const { return m_File != INVALID_HANDLE_VALUE; }
+  // All the bytes or false with the last-error code.
+  bool Write(const void* data, DWORD size);
+  // Flushes, closes and renames over the target; false with the last-error code, the target untouched.
+  bool Commit();
+  // The file that is replaced: the target with its links followed.
+  const std::u16string& Target() const { return m_Target; }
+  const std::u16string& TempName() const { return m_Temp; }
+
+ private:
+  std::u16string m_Target;
+  std::u16string m_Temp;
+  HANDLE m_File = INVALID_HANDLE_VALUE;
+  bool m_Created = false;
+  bool m_Committed = false;
+};
+
+// The target with its symbolic links followed (at most 40), as far as they lead; a link that
+// leads nowhere gives the name it leads to.
+std::u16string ResolveLinks(const std::u16string& name);
+
+// Storage faults for tests: a full disk after some bytes, renames refused, reads failing part-way. Every file write and
 // rename of the platform (the export file, the registry) goes through them.
 namespace StorageFaults {
 void FailWritesAfter(ULONGLONG bytes, DWORD error = ERROR_DISK_FULL);
 void FailRenames(DWORD error = ERROR_ACCESS_DENIED);
+// Whole-file reads (ReadWholeFile) fail with the error once they have read this many bytes.
+void FailReadsAfter(ULONGLONG bytes, DWORD error = ERROR_READ_FAULT);
 void Clear();
+// Skips the flush to the storage in FlushFileBuffers and safe saves, for fuzzing, where the disk's
+// speed would be all that is measured. Not reset by Clear.
+void SkipFlushes(bool skip);
 }  // namespace StorageFaults

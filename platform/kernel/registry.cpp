@@ -1,5 +1,10 @@
 #include "platform/kernel/registry.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -17,6 +22,7 @@
 namespace {
 
 constexpr char kHeader[] = "Windows Registry Editor Version 5.00";
+constexpr int kDamagedCopies = 10;
 
 struct Value {
   std::u16string name;  // as first written; looked up ignoring case
@@ -24,26 +30,53 @@ struct Value {
   std::vector<BYTE> data;
 };
 
+// Values and children are found by their case-folded names through an index beside each list, so
+// that loading and writing cost the same per entry at any size of key.
 struct Key {
   std::u16string name;
   std::vector<Value> values;
   std::vector<std::unique_ptr<Key>> children;
+  std::unordered_map<std::u16string, std::size_t> valueIndex;  // folded name -> position in values
+  std::unordered_map<std::u16string, Key*> childIndex;         // folded name -> child
 
   Value* FindValue(std::u16string_view n) {
-    for (auto& v : values)
-      if (WideCompareNoCase(v.name, n) == 0) return &v;
-    return nullptr;
+    auto it = valueIndex.find(WideFoldCase(n));
+    return it == valueIndex.end() ? nullptr : &values[it->second];
+  }
+  Value& AddValue(Value v) {
+    valueIndex.emplace(WideFoldCase(v.name), values.size());
+    values.push_back(std::move(v));
+    return values.back();
+  }
+  // Removes the values whose names fold to n; false when there was none.
+  bool EraseValue(std::u16string_view n) {
+    const auto before = values.size();
+    std::erase_if(values, [&](const Value& v) { return WideCompareNoCase(v.name, n) == 0; });
+    if (values.size() == before) return false;
+    valueIndex.clear();
+    for (std::size_t i = 0; i < values.size(); ++i) valueIndex.emplace(WideFoldCase(values[i].name), i);
+    return true;
   }
   Key* FindChild(std::u16string_view n) {
-    for (auto& c : children)
-      if (WideCompareNoCase(c->name, n) == 0) return c.get();
-    return nullptr;
+    auto it = childIndex.find(WideFoldCase(n));
+    return it == childIndex.end() ? nullptr : it->second;
   }
   Key* Child(std::u16string_view n) {
     if (Key* c = FindChild(n)) return c;
     children.push_back(std::make_unique<Key>());
     children.back()->name = std::u16string(n);
+    childIndex.emplace(WideFoldCase(n), children.back().get());
     return children.back().get();
+  }
+  void EraseChild(std::u16string_view n) {
+    childIndex.erase(WideFoldCase(n));
+    std::erase_if(children, [&](const std::unique_ptr<Key>& c) { return WideCompareNoCase(c->name, n) == 0; });
+  }
+  void Clear() {
+    values.clear();
+    children.clear();
+    valueIndex.clear();
+    childIndex.clear();
   }
 };
 
@@ -58,8 +91,12 @@ struct Registry {
   bool loaded = false;
   bool damaged = false;
   bool dirty = false;
-  Key machine{u"HKEY_LOCAL_MACHINE", {}, {}};
-  Key user{u"HKEY_CURRENT_USER", {}, {}};
+  // The file is there but could not be read (no permission, a read error, too large, not a file):
+  // it is never replaced by what this run holds, which would be defaults.
+  bool unreadable = false;
+  std::string unreadableReason;
+  Key machine{u"HKEY_LOCAL_MACHINE", {}, {}, {}, {}};
+  Key user{u"HKEY_CURRENT_USER", {}, {}, {}, {}};
   std::unordered_map<std::uintptr_t, OpenKey> open;
   std::uintptr_t nextHandle = 0x1000;
 };
@@ -269,7 +306,7 @@ void ParseFile(const std::string& text, Registry& r) {
       continue;
     }
     if (Value* old = current->FindValue(v.name)) *old = std::move(v);
-    else current->values.push_back(std::move(v));
+    else current->AddValue(std::move(v));
   }
 }
 
@@ -278,8 +315,15 @@ void EnsureLoaded(Registry& r) {
   r.loaded = true;
   if (r.path.empty()) r.path = DeviceRegistry::DefaultPath();
   std::string text;
+  std::string reason;
   const DWORD saved = GetLastError();
-  if (ReadWholeFile(r.path, text)) ParseFile(text, r);
+  if (ReadWholeFile(r.path, text, &reason, kMaxRegistryFileBytes)) {
+    ParseFile(text, r);
+  } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+    r.unreadable = true;
+    r.unreadableReason = reason;
+    Trace("%s: cannot read %S: %s. Err: %d", "DeviceRegistry", r.path.c_str(), reason.c_str(), error);
+  }
   SetLastError(saved);
 }
 
@@ -365,6 +409,25 @@ bool MakeFolders(const std::u16string& dir) {
   return CreateDirectory(dir.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+// Links the damaged file under the first free name of registry.reg.damaged, .damaged.1, ...
+// .damaged.9; the link is made only where no file is, so an earlier kept copy stays. False when the
+// file is gone or every name is taken (the damaged file is then replaced without a copy).
+bool KeepAside(const std::u16string& file) {
+  const std::string path = Utf16ToUtf8(file);
+  for (int i = 0; i < kDamagedCopies; ++i) {
+    const std::string aside = path + ".damaged" + (i ? "." + std::to_string(i) : std::string());
+    if (::link(path.c_str(), aside.c_str()) == 0) return true;
+    if (errno == ENOENT) return false;
+    if (errno != EEXIST) {
+      // A file system without hard links: move it aside instead, never over another file.
+      if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
+      if (errno != EEXIST) return false;
+    }
+  }
+  Trace("%s: %S is damaged and every name to keep it aside is taken", "DeviceRegistry::Save", file.c_str());
+  return false;
+}
+
 LONG Save(Registry& r) {
   std::ostringstream o;
   o << "\xEF\xBB\xBF" << kHeader << "\r\n";
@@ -373,34 +436,29 @@ LONG Save(Registry& r) {
   if (!r.user.children.empty() || !r.user.values.empty()) WriteKey(o, r.user, r.user.name, false);
   const std::string text = o.str();
 
+  if (r.unreadable) {
+    Trace("%s: %S could not be read (%s); it is left as it is and nothing is saved", "DeviceRegistry::Save",
+          r.path.c_str(), r.unreadableReason.c_str());
+    return ERROR_CANTWRITE;
+  }
   if (!MakeFolders(ParentOf(r.path))) {
     Trace("%s: cannot make the folder of %S. Err: %d", "DeviceRegistry::Save", r.path.c_str(), GetLastError());
     return ERROR_CANTWRITE;
   }
-  const std::u16string temp = r.path + u".tmp";
-  HANDLE h = CreateFile(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    Trace("%s: cannot create %S. Err: %d", "DeviceRegistry::Save", temp.c_str(), GetLastError());
+  SafeSaveFile file(r.path);
+  if (!file.IsOpen()) {
+    Trace("%s: cannot create a file beside %S. Err: %d", "DeviceRegistry::Save", file.Target().c_str(),
+          GetLastError());
     return ERROR_CANTWRITE;
   }
-  DWORD written = 0;
-  const bool ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                  written == text.size() && FlushFileBuffers(h);
-  const DWORD error = GetLastError();
-  CloseHandle(h);
-  if (!ok) {
-    Trace("%s: cannot write %S. Err: %d", "DeviceRegistry::Save", temp.c_str(), error);
-    DeleteFile(temp.c_str());
+  if (!file.Write(text.data(), static_cast<DWORD>(text.size()))) {
+    Trace("%s: cannot write %S. Err: %d", "DeviceRegistry::Save", file.TempName().c_str(), GetLastError());
     return ERROR_CANTWRITE;
   }
-  // A damaged file is kept aside for whoever wants to look at it, not overwritten.
-  if (r.damaged && GetFileAttributes(r.path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    const std::u16string aside = r.path + u".damaged";
-    if (MoveFileEx(r.path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING)) r.damaged = false;
-  }
-  if (!MoveFileEx(temp.c_str(), r.path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    Trace("%s: cannot replace %S. Err: %d", "DeviceRegistry::Save", r.path.c_str(), GetLastError());
-    DeleteFile(temp.c_str());
+  // A damaged file is kept aside for whoever wants to look at it, beside earlier kept ones.
+  if (r.damaged && KeepAside(file.Target())) r.damaged = false;
+  if (!file.Commit()) {
+    Trace("%s: cannot replace %S. Err: %d", "DeviceRegistry::Save", file.Target().c_str(), GetLastError());
     return ERROR_CANTWRITE;
   }
   r.dirty = false;
@@ -485,8 +543,7 @@ LONG RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM sam, 
     r.dirty = true;
     const LONG saved = Save(r);
     if (saved != ERROR_SUCCESS) {
-      std::erase_if(parentOfNew->children,
-                    [&](const std::unique_ptr<Key>& c) { return WideCompareNoCase(c->name, firstNew) == 0; });
+      parentOfNew->EraseChild(firstNew);
       r.dirty = wasDirty;
       return saved;
     }
@@ -527,10 +584,7 @@ LONG RegSetValueEx(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, 
   if (!k) return error;
   const std::u16string n = name ? std::u16string(name, WideLength(name)) : u"";
   Value* v = k->FindValue(n);
-  if (!v) {
-    k->values.push_back(Value{n, type, {}});
-    v = &k->values.back();
-  }
+  if (!v) v = &k->AddValue(Value{n, type, {}});
   v->type = type;
   v->data.assign(data, data + size);
   r.dirty = true;
@@ -544,9 +598,7 @@ LONG RegDeleteValue(HKEY key, LPCWSTR name) {
   Key* k = KeyFor(r, key, true, error);
   if (!k) return error;
   const std::u16string n = name ? std::u16string(name, WideLength(name)) : u"";
-  const auto before = k->values.size();
-  std::erase_if(k->values, [&](const Value& v) { return WideCompareNoCase(v.name, n) == 0; });
-  if (k->values.size() == before) return ERROR_FILE_NOT_FOUND;
+  if (!k->EraseValue(n)) return ERROR_FILE_NOT_FOUND;
   r.dirty = true;
   return ERROR_SUCCESS;
 }
@@ -577,10 +629,10 @@ void UseFile(const std::u16string& path) {
   r.loaded = false;
   r.damaged = false;
   r.dirty = false;
-  r.machine.values.clear();
-  r.machine.children.clear();
-  r.user.values.clear();
-  r.user.children.clear();
+  r.unreadable = false;
+  r.unreadableReason.clear();
+  r.machine.Clear();
+  r.user.Clear();
   r.open.clear();
 }
 
@@ -600,6 +652,13 @@ std::u16string CurrentPath() {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   return r.path.empty() ? DefaultPath() : r.path;
+}
+
+std::string UnreadableReason() {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  EnsureLoaded(r);
+  return r.unreadable ? r.unreadableReason : std::string();
 }
 
 bool LoadedFileWasDamaged() {

@@ -1,6 +1,7 @@
 // The registry: keys and typed values, kept in one file in the .reg text format
 // ("Windows Registry Editor Version 5.00"). Changes reach the file when a key that was written
-// through is closed or flushed; a save goes to a temporary file that replaces the old one whole.
+// through is closed or flushed; a save replaces the file whole (SafeSaveFile, files.h). A file that
+// is there but cannot be read is never replaced; a damaged one is kept aside before it is.
 #pragma once
 
 #include <string>
@@ -36,6 +37,8 @@ inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
 // The largest value the registry keeps; bigger values in a file are dropped as damage.
 inline constexpr DWORD kMaxRegistryValueBytes = 1u << 20;
+// The largest registry file read; a larger one is refused as unreadable (and so never replaced).
+inline constexpr ULONGLONG kMaxRegistryFileBytes = 64ull << 20;
 
 // Each returns ERROR_SUCCESS or an error code, as the device's registry calls do.
 LONG RegOpenKeyEx(HKEY key, LPCWSTR subKey, DWORD options, REGSAM sam, PHKEY result);
@@ -55,6 +58,10 @@ void UseFile(const std::u16string& path);
 // $XDG_CONFIG_HOME/fernwick/registry.reg, or ~/.config/fernwick/registry.reg.
 std::u16string DefaultPath();
 std::u16string CurrentPath();
+// Why the file is there but could not be read ("is a directory", "is larger than N bytes", the
+// system's words); empty when it was read or is absent. Such a file is never replaced: every save
+// is refused, so the settings of this run are not kept.
+std::string UnreadableReason();
 // True when the file last read had lines that could not be understood.
 bool LoadedFileWasDamaged();
 }  // namespace DeviceRegistry

@@ -1,9 +1,7 @@
 #include "platform/ndis/radio.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/base/ustring.h"
+#include "platform/kernel/files.h"
 #include "platform/ndis/sim/radio_sim.h"
 
 bool InstallRadio(std::u16string_view source, std::string& error) {
@@ -17,14 +15,12 @@ bool InstallRadio(std::u16string_view source, std::string& error) {
       error = "--radio sim:FILE needs a scenario file";
       return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream contents;
-    if (in) contents << in.rdbuf();
-    if (!in || in.bad()) {
-      error = file + ": cannot read the scenario file";
+    std::string contents, reason;
+    if (!ReadWholeFile(Utf8ToUtf16(file), contents, &reason)) {
+      error = file + ": cannot read the scenario file: " + reason;
       return false;
     }
-    if (!ParseScenario(contents.str(), file, scenario, error)) return false;
+    if (!ParseScenario(contents, file, scenario, error)) return false;
   } else if (text == "nl80211" || text.rfind("capture:", 0) == 0) {
     error = "radio source \"" + text + "\" is not available yet";
     return false;

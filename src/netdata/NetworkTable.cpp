@@ -30,7 +30,6 @@ constexpr double kStaleAge = 120.5;
 constexpr std::size_t kSsidMax = 32;
 constexpr std::size_t kLongestPath = 32768;
 constexpr char16_t kExportName[] = u"Fernwick.txt";
-constexpr char16_t kExportTemp[] = u"Fernwick.txt.new";
 
 // The export's header: Name, Sig, Ch, Type, Sec, Best sig, Worst sig, First seen, Last seen, MAC.
 constexpr int kHeaderOffsets[] = {23, 24, 25, 26, 27, 29, 30, 31, 32, 28};
@@ -191,53 +190,35 @@ std::u16string ProgramFolder() {
   return module;
 }
 
-// The export's temporary file: closed, and removed unless it has replaced the old file.
+// The export file, saved whole: a failure or another program exporting at the same moment leaves
+// the earlier file or a complete new one, never a part.
 class CExportFile {
  public:
-  CExportFile(std::u16string temp, std::u16string target) : m_Temp(std::move(temp)), m_Target(std::move(target)) {
-    m_File = CreateFile(m_Temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (m_File == INVALID_HANDLE_VALUE)
-      Trace("%s: cannot create %S. Err: %d", "CNetworkTable::ExportToFile", m_Temp.c_str(), GetLastError());
-  }
-  ~CExportFile() {
-    if (m_File != INVALID_HANDLE_VALUE) CloseHandle(m_File);
-    if (!m_Committed) DeleteFile(m_Temp.c_str());
+  explicit CExportFile(const std::u16string& target) : m_File(target) {
+    if (!m_File.IsOpen())
+      Trace("%s: cannot create a file beside %S. Err: %d", "CNetworkTable::ExportToFile", m_File.Target().c_str(),
+            GetLastError());
   }
   CExportFile(const CExportFile&) = delete;
   CExportFile& operator=(const CExportFile&) = delete;
 
-  bool IsOpen() const { return m_File != INVALID_HANDLE_VALUE; }
+  bool IsOpen() const { return m_File.IsOpen(); }
 
   bool Write(std::u16string_view text) {
     static_assert(std::endian::native == std::endian::little, "the file is UTF-16 little-endian");
-    const DWORD bytes = static_cast<DWORD>(text.size() * sizeof(char16_t));
-    DWORD written = 0;
-    if (WriteFile(m_File, text.data(), bytes, &written, nullptr) && written == bytes) return true;
+    if (m_File.Write(text.data(), static_cast<DWORD>(text.size() * sizeof(char16_t)))) return true;
     Trace("%s: write failed. Err: %d", "CNetworkTable::ExportToFile", GetLastError());
     return false;
   }
 
-  // Makes the written file durable and puts it in the old one's place in one step.
   bool Commit() {
-    if (!FlushFileBuffers(m_File)) {
-      Trace("%s: flush failed. Err: %d", "CNetworkTable::ExportToFile", GetLastError());
-      return false;
-    }
-    CloseHandle(m_File);
-    m_File = INVALID_HANDLE_VALUE;
-    if (!MoveFileEx(m_Temp.c_str(), m_Target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      Trace("%s: cannot replace %S. Err: %d", "CNetworkTable::ExportToFile", m_Target.c_str(), GetLastError());
-      return false;
-    }
-    m_Committed = true;
-    return true;
+    if (m_File.Commit()) return true;
+    Trace("%s: cannot replace %S. Err: %d", "CNetworkTable::ExportToFile", m_File.Target().c_str(), GetLastError());
+    return false;
   }
 
  private:
-  std::u16string m_Temp;
-  std::u16string m_Target;
-  HANDLE m_File = INVALID_HANDLE_VALUE;
-  bool m_Committed = false;
+  SafeSaveFile m_File;
 };
 
 // A RAII hold of the table's critical section.
@@ -453,7 +434,7 @@ void CNetworkTable::ExportToFile() {
   try {
     const std::u16string folder = ProgramFolder();
     if (folder.empty()) return;
-    CExportFile file(folder + kExportTemp, folder + kExportName);
+    CExportFile file(folder + kExportName);
     if (!file.IsOpen()) return;
 
     // Lines are gathered into chunks: one write per chunk, never a part of a line.

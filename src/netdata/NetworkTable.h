@@ -38,8 +38,9 @@ class CNetworkTable {
   // security and mode.
   void PurgeStale();
   void RemoveAll();
-  // Writes "Fernwick.txt" in the program's folder through a temporary file that replaces the old
-  // one only when complete. An empty table leaves an earlier file as it is.
+  // Writes "Fernwick.txt" in the program's folder, whole (SafeSaveFile): the old file is replaced
+  // only by a complete one, a link of that name keeps its place. An empty table leaves an earlier
+  // file as it is.
   void ExportToFile();
 
  private:

@@ -103,6 +103,48 @@ TEST_F(E2eTest, ALineThatCannotBeParsedStopsTheRunWithItsNumber) {
   EXPECT_EQ(r.code, 2);
 }
 
+TEST_F(E2eTest, ScriptsAndScenariosThatAreNotFilesOfTheirSizeAreRefusedWithTheReason) {
+  fs::create_directory(dir_ / "folder");
+  const std::string big = (dir_ / "big.txt").string();
+  std::ofstream(big).close();
+  fs::resize_file(big, (64ull << 20) + 1);  // sparse
+  struct Case {
+    std::string option;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"--script /dev/zero", "cannot read the script /dev/zero: is not a regular file"},
+      {"--script " + (dir_ / "folder").string(), "is a directory"},
+      {"--script " + big, "is larger than 67108864 bytes"},
+      {"--radio sim:/dev/zero", "/dev/zero: cannot read the scenario file: is not a regular file"},
+      {"--radio sim:" + (dir_ / "folder").string(), "cannot read the scenario file: is a directory"},
+      {"--radio sim:" + big, "cannot read the scenario file: is larger than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    const RunResult r = RunScript("ok\n", c.option);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.errors.find(c.said), std::string::npos) << r.errors;
+  }
+  // A registry that cannot be read is named, and the run goes on without saving.
+  const RunResult r = RunScript("ok\n", "--registry /dev/zero");
+  EXPECT_EQ(r.code, 0) << r.errors;
+  EXPECT_NE(r.errors.find("cannot read the registry /dev/zero: is not a regular file"), std::string::npos) << r.errors;
+}
+
+TEST_F(E2eTest, WithoutADisplayOrWithAScriptTheHostRunsHeadless) {
+  std::ofstream(dir_ / "script.txt") << "wait 10\nok\n";
+  const std::string args = " --script " + (dir_ / "script.txt").string() + " --program-dir " + dir_.string() +
+                           " --registry " + (dir_ / "registry.reg").string() + " 2>/dev/null";
+  // A window would wait for a user who is not there: the time limit turns that into a failure.
+  for (const char* env : {"env -u DISPLAY -u WAYLAND_DISPLAY", "env DISPLAY=:0 SDL_VIDEODRIVER=offscreen",
+                          "env DISPLAY=:0 SDL_VIDEODRIVER=dummy"}) {
+    SCOPED_TRACE(env);
+    const int status = std::system((std::string(env) + " timeout 20 " + E2E_APP + args).c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+}
+
 TEST(E2eResources, DialogAndMenuStatementsCompileToTheStandardTemplates) {
   SetModuleResources(&kE2eResources);
   const auto bytes = FindResourceBytes(RT_DIALOG, IDD_TEST);

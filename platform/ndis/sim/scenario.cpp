@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <unordered_set>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/ustring.h"
@@ -67,14 +68,81 @@ class LineCounter {
   int m_line = 1;
 };
 
+// Deeper than any scenario goes (top level, list, network, keyframes, keyframe: five levels).
+constexpr std::size_t kMaxDepth = 16;
+
+// The line of every key and array element, in a tree that mirrors the text: one node per object or
+// list, one entry per member or element. Paths are made only to report a mistake, so the cost per
+// value does not grow with its depth or with the length of the names above it.
+class LineTree {
+ public:
+  struct Entry {
+    int line = 1;
+    std::int32_t node = -1;  // the entry's own object or list, -1 for a plain value
+  };
+  struct Node {
+    std::vector<Entry> items;
+    std::vector<std::string> names;  // for an object: the key of each entry
+  };
+
+  std::vector<Node> nodes;  // nodes[0]: the top level, once there is one
+
+  // The line of a field ("networks[3].channel"), or of the nearest enclosing one that has a line.
+  int Line(std::string_view path) const {
+    int line = 1;
+    Walk(path, line);
+    return line;
+  }
+  // The line of the member `key` of the object at `path` (the key is taken whole: it may hold '.').
+  int LineOfKey(std::string_view path, const std::string& key) const {
+    int line = 1;
+    const std::int32_t node = Walk(path, line);
+    if (node < 0) return line;
+    const Node& n = nodes[static_cast<std::size_t>(node)];
+    for (std::size_t i = n.names.size(); i-- > 0;)
+      if (n.names[i] == key) return n.items[i].line;
+    return line;
+  }
+
+ private:
+  // The node at the end of path as far as it exists (-1 past a plain value), the last line on the way.
+  std::int32_t Walk(std::string_view path, int& line) const {
+    std::int32_t node = nodes.empty() ? -1 : 0;
+    std::size_t i = 0;
+    while (i < path.size() && node >= 0) {
+      const Node& n = nodes[static_cast<std::size_t>(node)];
+      const Entry* found = nullptr;
+      if (path[i] == '[') {
+        std::size_t index = 0, j = i + 1;
+        for (; j < path.size() && path[j] >= '0' && path[j] <= '9'; ++j) index = index * 10 + static_cast<std::size_t>(path[j] - '0');
+        i = j + 1;
+        if (n.names.empty() && index < n.items.size()) found = &n.items[index];
+      } else {
+        if (path[i] == '.') ++i;
+        const std::size_t end = std::min(path.find_first_of(".[", i), path.size());
+        const std::string_view key = path.substr(i, end - i);
+        i = end;
+        for (std::size_t k = n.names.size(); k-- > 0 && !found;)
+          if (n.names[k] == key) found = &n.items[k];
+      }
+      if (!found) return -1;
+      line = found->line;
+      node = found->node;
+    }
+    return i >= path.size() ? node : -1;
+  }
+};
+
 class PositionSax : public nlohmann::json_sax<json> {
  public:
   PositionSax(std::string_view text, const char** cursor) : m_text(text), m_cursor(cursor), m_lines(text) {}
 
-  std::map<std::string, int> lines;
+  LineTree tree;
   bool failed = false;
   int errorLine = 0;
   std::string errorText;
+  // A mistake found while reading: a key given twice, nesting too deep ("PATH: what").
+  std::string mistake;
 
   bool null() override { return Value(); }
   bool boolean(bool) override { return Value(); }
@@ -88,13 +156,20 @@ class PositionSax : public nlohmann::json_sax<json> {
   bool end_object() override { return Close(); }
   bool end_array() override { return Close(); }
   bool key(string_t& name) override {
-    if (!m_stack.empty()) {
-      m_stack.back().key = name;
-      Note(Child(m_stack.back()));
+    if (m_stack.empty()) return true;
+    Frame& top = m_stack.back();
+    if (!top.seen.insert(name).second) {
+      top.key = name;
+      return Mistake("is given twice");
     }
+    LineTree::Node& node = tree.nodes[top.node];
+    node.names.push_back(name);
+    node.items.push_back({CurrentLine(), -1});
+    top.key = std::move(name);
     return true;
   }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::json::exception& ex) override {
+    if (!mistake.empty()) return false;  // the parser reports our own stop as an error too
     failed = true;
     errorLine = m_lines.LineAt(position > 0 ? position - 1 : 0);
     // Keep the parser's own words, without its prefix and its position (we give the line).
@@ -108,48 +183,64 @@ class PositionSax : public nlohmann::json_sax<json> {
 
  private:
   struct Frame {
+    std::size_t node = 0;
     bool array = false;
-    std::size_t index = 0;
-    std::string key;
-    std::string path;
+    std::size_t count = 0;  // elements so far, for a list
+    std::string key;        // the last key, for an object
+    std::unordered_set<std::string> seen;
   };
 
-  std::string Child(const Frame& f) const {
-    if (f.array) return f.path + "[" + std::to_string(f.index) + "]";
-    return f.path.empty() ? f.key : f.path + "." + f.key;
-  }
-
   // The line of the last character the parser has read: the end of the token just seen.
-  void Note(const std::string& path) {
+  int CurrentLine() {
     const std::size_t offset = static_cast<std::size_t>(*m_cursor - m_text.data());
-    lines.emplace(path, m_lines.LineAt(offset > 0 ? offset - 1 : 0));
+    return m_lines.LineAt(offset > 0 ? offset - 1 : 0);
   }
 
-  std::string ElementPath() {
-    if (m_stack.empty()) return {};
+  // The place of the value just begun: an element of a list gets its entry here; a member of an
+  // object got its entry with its key.
+  LineTree::Entry* Place() {
+    if (m_stack.empty()) return nullptr;
     Frame& top = m_stack.back();
-    std::string path = Child(top);
+    LineTree::Node& node = tree.nodes[top.node];
     if (top.array) {
-      Note(path);
-      ++top.index;
+      ++top.count;
+      node.items.push_back({CurrentLine(), -1});
     }
-    return path;
+    return node.items.empty() ? nullptr : &node.items.back();
   }
 
   bool Value() {
-    ElementPath();
+    Place();
     return true;
   }
   bool Open(bool array) {
+    const bool top = m_stack.empty();
+    LineTree::Entry* entry = Place();
+    if (m_stack.size() >= kMaxDepth) return Mistake("is nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    const std::size_t index = tree.nodes.size();
+    tree.nodes.emplace_back();
+    if (entry && !top) entry->node = static_cast<std::int32_t>(index);
     Frame f;
+    f.node = index;
     f.array = array;
-    f.path = ElementPath();
     m_stack.push_back(std::move(f));
     return true;
   }
   bool Close() {
     if (!m_stack.empty()) m_stack.pop_back();
     return true;
+  }
+
+  // Stops the parse with a mistake at the current place.
+  bool Mistake(const std::string& what) {
+    std::string path;
+    for (const Frame& f : m_stack) {
+      if (f.array) path += "[" + std::to_string(f.count ? f.count - 1 : 0) + "]";
+      else path += (path.empty() ? "" : ".") + f.key;
+    }
+    errorLine = CurrentLine();
+    mistake = (path.empty() ? "(top level)" : path) + ": " + what;
+    return false;
   }
 
   std::string_view m_text;
@@ -163,7 +254,7 @@ class PositionSax : public nlohmann::json_sax<json> {
 
 class Reader {
  public:
-  Reader(std::string source, const std::map<std::string, int>& lines, std::string& error)
+  Reader(std::string source, const LineTree& lines, std::string& error)
       : m_source(std::move(source)), m_lines(lines), m_error(error) {}
 
   bool Fail(const std::string& path, const std::string& what) {
@@ -176,7 +267,8 @@ class Reader {
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
       if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; })) {
-        return Fail(Join(path, key), "unknown field");
+        m_error = m_source + ":" + std::to_string(m_lines.LineOfKey(path, key)) + ": " + Join(path, key) + ": unknown field";
+        return false;
       }
     }
     return true;
@@ -266,18 +358,10 @@ class Reader {
     return s;
   }
 
-  // The line of a field, or of the nearest enclosing one that has a line.
-  int Line(std::string path) const {
-    for (;;) {
-      if (auto it = m_lines.find(path); it != m_lines.end()) return it->second;
-      const auto cut = path.find_last_of(".[");
-      if (cut == std::string::npos) return path.empty() ? 1 : Line(std::string());
-      path.resize(cut);
-    }
-  }
+  int Line(const std::string& path) const { return m_lines.Line(path); }
 
   std::string m_source;
-  const std::map<std::string, int>& m_lines;
+  const LineTree& m_lines;
   std::string& m_error;
 };
 
@@ -392,7 +476,7 @@ bool ReadNetwork(Reader& r, const json& j, const std::string& path, ScenarioNetw
 }
 
 bool ReadAdapter(Reader& r, const json& j, const std::string& path, ScenarioAdapter& a) {
-  if (!r.Object(j, path, {"name", "wireless", "associated"})) return false;
+  if (!r.Object(j, path, {"name", "wireless", "associated", "note"})) return false;
   auto field = [&](const char* key) { return Reader::Join(path, key); };
   std::string name;
   if (!j.contains("name")) return r.Fail(field("name"), "is missing");
@@ -403,6 +487,10 @@ bool ReadAdapter(Reader& r, const json& j, const std::string& path, ScenarioAdap
   a.name = Utf8ToUtf16(name);
   if (!j.contains("wireless")) return r.Fail(field("wireless"), "is missing");
   if (!r.Boolean(j["wireless"], field("wireless"), a.wireless)) return false;
+  if (j.contains("note")) {
+    std::string ignored;
+    if (!r.String(j["note"], field("note"), ignored)) return false;
+  }
   if (!j.contains("associated")) return true;
   if (!a.wireless) return r.Fail(field("associated"), "is only for wireless adapters");
   const json& as = j["associated"];
@@ -474,6 +562,10 @@ bool ParseScenario(std::string_view text, const std::string& sourceName, Scenari
   PositionSax positions(text, &cursor);
   json::sax_parse(TrackingIterator(text.data(), &cursor), TrackingIterator(text.data() + text.size(), &cursor),
                   &positions, nlohmann::json::input_format_t::json, true, true);
+  if (!positions.mistake.empty()) {
+    error = sourceName + ":" + std::to_string(positions.errorLine) + ": " + positions.mistake;
+    return false;
+  }
   if (positions.failed) {
     error = sourceName + ":" + std::to_string(positions.errorLine) + ": not valid JSON: " + positions.errorText;
     return false;
@@ -484,7 +576,7 @@ bool ParseScenario(std::string_view text, const std::string& sourceName, Scenari
     return false;
   }
 
-  Reader r(sourceName, positions.lines, error);
+  Reader r(sourceName, positions.tree, error);
   Scenario s;
   if (!r.Object(root, "", {"seed", "scanMs", "sensitivityDbm", "adapters", "networks", "note"})) return false;
   long long v = 0;
@@ -501,13 +593,19 @@ bool ParseScenario(std::string_view text, const std::string& sourceName, Scenari
   }
   if (!root.contains("adapters")) return r.Fail("adapters", "is missing");
   if (!root["adapters"].is_array()) return r.Fail("adapters", "must be a list");
+  // Names and addresses already given, so that each new one is checked in constant time.
+  std::unordered_set<std::u16string> names;
+  std::unordered_set<ULONGLONG> addresses;
+  const auto key = [](const MacAddress& m) {
+    ULONGLONG k = 0;
+    for (BYTE b : m) k = (k << 8) | b;
+    return k;
+  };
   for (std::size_t i = 0; i < root["adapters"].size(); ++i) {
     ScenarioAdapter a;
     const std::string path = "adapters[" + std::to_string(i) + "]";
     if (!ReadAdapter(r, root["adapters"][i], path, a)) return false;
-    for (const auto& other : s.adapters) {
-      if (WideCompareNoCase(other.name, a.name) == 0) return r.Fail(path + ".name", "names another adapter again");
-    }
+    if (!names.insert(WideFoldCase(a.name)).second) return r.Fail(path + ".name", "names another adapter again");
     s.adapters.push_back(std::move(a));
   }
   if (!root.contains("networks")) return r.Fail("networks", "is missing");
@@ -516,8 +614,8 @@ bool ParseScenario(std::string_view text, const std::string& sourceName, Scenari
     ScenarioNetwork n;
     const std::string path = "networks[" + std::to_string(i) + "]";
     if (!ReadNetwork(r, root["networks"][i], path, n)) return false;
-    for (const auto& other : s.networks) {
-      if (other.bssid == n.bssid) return r.Fail(path + ".bssid", MacText(n.bssid) + " is given to another network");
+    if (!addresses.insert(key(n.bssid)).second) {
+      return r.Fail(path + ".bssid", MacText(n.bssid) + " is given to another network");
     }
     s.networks.push_back(std::move(n));
   }
@@ -526,10 +624,7 @@ bool ParseScenario(std::string_view text, const std::string& sourceName, Scenari
     for (std::size_t k = 0; k < s.adapters[i].associated.size(); ++k) {
       const auto& step = s.adapters[i].associated[k];
       if (!step.bssid) continue;
-      const bool known = std::any_of(s.networks.begin(), s.networks.end(), [&](const ScenarioNetwork& n) {
-        return n.bssid == *step.bssid;
-      });
-      if (!known) {
+      if (!addresses.contains(key(*step.bssid))) {
         std::string path = "adapters[" + std::to_string(i) + "].associated";
         if (root["adapters"][i]["associated"].is_array()) path += "[" + std::to_string(k) + "][1]";
         return r.Fail(path, MacText(*step.bssid) + " is not a network of this scenario");

@@ -3,7 +3,14 @@
 
 #include <cstdlib>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/gfx/png.h"
 #include "platform/host/headless.h"
+#include "platform/kernel/files.h"
+#include "platform/ui/screen.h"
+#include "tests/platform/kernel/tempdir.h"
 #include "platform/host/options.h"
 #include "platform/host/window_host.h"
 #include "platform/ui/shell.h"
@@ -39,6 +46,46 @@ TEST(ScriptTest, BadLinesAreReportedByNumber) {
   }
 }
 
+TEST(ScriptTest, ABadTokenIsQuotedShortAndPrintable) {
+  // A line of ten megabytes whose first word carries control bytes.
+  std::string line = "\x01\x1b[2Jtap" + std::string(10 << 20, 'z');
+  std::string error;
+  EXPECT_FALSE(ParseScript("wait 1\n" + line + "\n", error).has_value());
+  EXPECT_EQ(error.rfind("line 2: unknown command '\\x01\\x1B[2Jtapzz", 0), 0u) << error.substr(0, 200);
+  EXPECT_LT(error.size(), 120u);
+  EXPECT_TRUE(std::all_of(error.begin(), error.end(), [](char c) { return c >= 0x20 && c < 0x7F; }));
+  EXPECT_EQ(error.substr(error.size() - 4), "...'");
+}
+
+TEST(OptionsTest, AScriptMeansHeadlessAndNoDisplayIsSeen) {
+  std::string error;
+  auto o = ParseDeviceOptions({"--script", "s.txt"}, error);
+  ASSERT_TRUE(o.has_value()) << error;
+  EXPECT_TRUE(o->headless);
+  EXPECT_FALSE(ParseDeviceOptions({}, error)->headless);
+
+  struct Case {
+    const char* display;
+    const char* wayland;
+    const char* driver;
+    bool shown;
+  };
+  const Case cases[] = {
+      {":0", nullptr, nullptr, true},     {nullptr, "wayland-0", nullptr, true}, {nullptr, nullptr, nullptr, false},
+      {"", "", nullptr, false},           {":0", nullptr, "offscreen", false},   {":0", nullptr, "dummy", false},
+      {":0", nullptr, "DUMMY", false},    {":0", nullptr, "x11", true},          {nullptr, nullptr, "x11", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.display ? c.display : "-") + " " + (c.wayland ? c.wayland : "-") + " " +
+                 (c.driver ? c.driver : "-"));
+    EXPECT_EQ(HasDisplay([&](const char* name) -> const char* {
+                const std::string n = name;
+                return n == "DISPLAY" ? c.display : n == "WAYLAND_DISPLAY" ? c.wayland : n == "SDL_VIDEODRIVER" ? c.driver : nullptr;
+              }),
+              c.shown);
+  }
+}
+
 TEST(OptionsTest, DeviceOptionsAndTheirErrors) {
   std::string error;
   const auto o = ParseDeviceOptions({"--headless", "--screen", "320x240", "--clock", "2024-02-29T23:59:59", "--zoom",
@@ -58,6 +105,40 @@ TEST(OptionsTest, DeviceOptionsAndTheirErrors) {
            {"--zoom", "0"}, {"--script"}, {"--colour"}}) {
     EXPECT_FALSE(ParseDeviceOptions(bad, error).has_value()) << bad[0];
     EXPECT_FALSE(error.empty());
+  }
+}
+
+class HostFilesTest : public UiTest {};
+
+TEST_F(HostFilesTest, AFullDiskLeavesNoEmptyDumpOrScreenshot) {
+  TempDir dir;
+  CreateWindowEx(0, u"Logger", u"app", WS_POPUP | WS_VISIBLE, 0, 26, 240, 294, nullptr, nullptr, nullptr, nullptr);
+  struct Case {
+    const char* name;
+    bool (*write)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"tree.json", [](const std::string& path) { return WriteWindowDump(path); }},
+      {"shot.png", [](const std::string& path) { return WritePng(*DeviceScreen::GetSurface(), path); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Path(c.name);
+    for (ULONGLONG budget : {0ull, 40ull}) {
+      StorageFaults::FailWritesAfter(budget);
+      EXPECT_FALSE(c.write(path));
+      StorageFaults::Clear();
+      EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    TempDir::Write(path, "earlier");
+    StorageFaults::FailWritesAfter(40);
+    EXPECT_FALSE(c.write(path));
+    StorageFaults::Clear();
+    EXPECT_EQ(TempDir::Read(path), "earlier");
+    ASSERT_TRUE(c.write(path));
+    EXPECT_GT(std::filesystem::file_size(path), 40u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("")), {}), 1);
+    std::filesystem::remove(path);
   }
 }
 

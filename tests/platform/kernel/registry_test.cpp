@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -223,4 +225,85 @@ TEST_F(Registry, DefaultPathFollowsXdgConfigHome) {
   setenv("HOME", "/home/someone", 1);
   EXPECT_EQ(DeviceRegistry::DefaultPath(), u"/home/someone/.config/fernwick/registry.reg");
   if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
+
+TEST_F(Registry, AFileThatCannotBeReadIsNeverReplaced) {
+  SetDword(u"ScanSpeed", 4);
+  const std::string saved = TempDir::Read(file_);
+  struct Case {
+    const char* what;
+    void (*arrange)(const std::string& file);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a read error part-way", [](const std::string&) { StorageFaults::FailReadsAfter(20, ERROR_GEN_FAILURE); },
+       "part-way"},
+      {"larger than any registry", [](const std::string& file) {
+         ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(kMaxRegistryFileBytes + 1)), 0);  // sparse
+       }, "is larger than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir::Write(file_, saved);
+    c.arrange(file_);
+    const auto size = std::filesystem::file_size(file_);
+    Restart();
+    EXPECT_NE(DeviceRegistry::UnreadableReason().find(c.reason), std::string::npos) << DeviceRegistry::UnreadableReason();
+    StorageFaults::Clear();
+    // This run sees defaults; saving them is refused, the file stays as it is, and nothing is made beside it.
+    DWORD v = 0;
+    EXPECT_EQ(QueryDword(u"ScanSpeed", v), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+    HKEY k = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, 0, nullptr, &k, nullptr),
+              static_cast<LONG>(ERROR_CANTWRITE));
+    EXPECT_EQ(std::filesystem::file_size(file_), size);
+    EXPECT_FALSE(std::filesystem::exists(file_ + ".damaged"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path("")), {}), 1);
+  }
+  // Once it reads again, it is the registry again.
+  TempDir::Write(file_, saved);
+  Restart();
+  EXPECT_EQ(DeviceRegistry::UnreadableReason(), "");
+  DWORD v = 0;
+  EXPECT_EQ(QueryDword(u"ScanSpeed", v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 4u);
+
+  // A folder or a device in its place is refused as well.
+  std::filesystem::create_directory(dir_.Path("folder.reg"));
+  Use("folder.reg");
+  EXPECT_EQ(DeviceRegistry::UnreadableReason(), "is a directory");
+  DeviceRegistry::UseFile(u"/dev/zero");
+  EXPECT_EQ(DeviceRegistry::UnreadableReason(), "is not a regular file");
+  HKEY k = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, 0, nullptr, &k, nullptr),
+            static_cast<LONG>(ERROR_CANTWRITE));
+}
+
+TEST_F(Registry, DamagedFilesKeptAsideNeverOverwriteEarlierCopies) {
+  const std::string head = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Fernwick]\r\n";
+  for (int i = 0; i < 3; ++i) {
+    const std::string damaged = head + "\"FontSize\"=dword:" + std::to_string(i) + "zz\r\n";
+    TempDir::Write(file_, damaged);
+    Restart();
+    ASSERT_TRUE(DeviceRegistry::LoadedFileWasDamaged());
+    SetDword(u"Language", 3);
+    EXPECT_EQ(TempDir::Read(file_ + (i ? ".damaged." + std::to_string(i) : ".damaged")), damaged);
+  }
+  EXPECT_NE(TempDir::Read(file_ + ".damaged"), TempDir::Read(file_ + ".damaged.1"));
+  Restart();
+  EXPECT_FALSE(DeviceRegistry::LoadedFileWasDamaged());
+}
+
+TEST_F(Registry, ARegistryFileThatIsALinkStaysALink) {
+  std::filesystem::create_directory(dir_.Path("dotfiles"));
+  TempDir::Write(dir_.Path("dotfiles/registry.reg"), "");
+  ASSERT_EQ(::symlink("dotfiles/registry.reg", dir_.Path("registry.reg").c_str()), 0);
+  Restart();
+  SetDword(u"ScanSpeed", 5);
+  EXPECT_TRUE(std::filesystem::is_symlink(file_));
+  EXPECT_NE(TempDir::Read(dir_.Path("dotfiles/registry.reg")).find("\"ScanSpeed\"=dword:00000005"), std::string::npos);
+  Restart();
+  DWORD v = 0;
+  EXPECT_EQ(QueryDword(u"ScanSpeed", v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 5u);
 }

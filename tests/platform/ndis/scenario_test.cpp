@@ -79,10 +79,67 @@ TEST(ScenarioFile, MistakesNameFileLineAndField) {
   }
 }
 
+TEST(ScenarioFile, AKeyGivenTwiceIsAMistakeAndEveryObjectTakesANote) {
+  const std::string net = "{\"bssid\": \"00:11:22:33:44:55\", \"ssid\": \"x\", \"band\": \"2.4\", \"channel\": 1,"
+                          " \"security\": \"open\", \"signal\": -50";
+  struct Case {
+    std::string json;
+    std::string message;
+  } cases[] = {
+      {WithNetwork(net + ",\n \"channel\": 6}"), "t.json:4: networks[0].channel: is given twice"},
+      {"{\"adapters\": [],\n\"seed\": 1,\n\"networks\": [],\n\"seed\": 2}", "t.json:4: seed: is given twice"},
+      {"{\"adapters\": [{\"name\": \"A\", \"wireless\": true,\n \"wireless\": false}], \"networks\": []}",
+       "t.json:2: adapters[0].wireless: is given twice"},
+      {"{\"adapters\": [{\"name\": \"A\", \"wireless\": true, \"note\": 5}], \"networks\": []}",
+       "t.json:1: adapters[0].note: must be a text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    Scenario s;
+    std::string error;
+    EXPECT_FALSE(ParseScenario(c.json, "t.json", s, error));
+    EXPECT_EQ(error, c.message);
+  }
+  const Scenario s = Parse("{\"note\": \"street\", \"adapters\": [{\"name\": \"WLAN1\", \"wireless\": true,"
+                           " \"note\": \"the built-in card\"}], \"networks\": [" + net + ", \"note\": \"cafe\"}]}");
+  ASSERT_EQ(s.adapters.size(), 1u);
+  EXPECT_EQ(s.networks.size(), 1u);
+}
+
+TEST(ScenarioFile, DeepNestingIsRefusedAtItsLineWithoutCostingMemory) {
+  // Nested lists where a keyframe's number should be, and a file that is nothing but nesting: the
+  // latter took a gigabyte and more before.
+  std::string keyframes = "[[0, " + std::string(20, '[') + "\n-50" + std::string(20, ']') + "]]";
+  Scenario s;
+  std::string error;
+  EXPECT_FALSE(ParseScenario(WithNetwork("{\"bssid\": \"00:11:22:33:44:55\", \"signal\": " + keyframes + "}"),
+                             "t.json", s, error));
+  EXPECT_EQ(error, "t.json:3: networks[0].signal[0][1][0][0][0][0][0][0][0][0][0][0][0]: is nested deeper than 16 levels");
+  for (const char* open : {"[", "{\"a\":"}) {
+    SCOPED_TRACE(open);
+    std::string deep = "\n";
+    for (int i = 0; i < 500000; ++i) deep += open;
+    EXPECT_FALSE(ParseScenario(deep, "deep.json", s, error));
+    EXPECT_EQ(error.rfind("deep.json:2: ", 0), 0u) << error.substr(0, 200);
+    EXPECT_NE(error.find("is nested deeper than 16 levels"), std::string::npos) << error.substr(0, 200);
+    EXPECT_LT(error.size(), 200u);
+  }
+  // Sixteen levels are still a scenario's business (here a mistake of another kind).
+  EXPECT_FALSE(ParseScenario("{\"adapters\": [{\"name\": \"A\", \"wireless\": true, \"note\": " + std::string(13, '[') +
+                                 std::string(13, ']') + "}], \"networks\": []}",
+                             "t.json", s, error));
+  EXPECT_EQ(error, "t.json:1: adapters[0].note: must be a text");
+}
+
 TEST(ScenarioFile, InstallRadioRefusesBadFilesAndKeepsGoing) {
   std::string error;
   EXPECT_FALSE(InstallRadio(u"sim:/nonexistent/street.json", error));
-  EXPECT_EQ(error, "/nonexistent/street.json: cannot read the scenario file");
+  EXPECT_EQ(error, "/nonexistent/street.json: cannot read the scenario file: no such file");
+  // A device or a folder is refused, never read without end or taken as an empty text.
+  EXPECT_FALSE(InstallRadio(u"sim:/dev/zero", error));
+  EXPECT_EQ(error, "/dev/zero: cannot read the scenario file: is not a regular file");
+  EXPECT_FALSE(InstallRadio(Utf8ToUtf16("sim:" + testing::TempDir()), error));
+  EXPECT_NE(error.find("cannot read the scenario file: is a directory"), std::string::npos) << error;
 
   const std::string path = testing::TempDir() + "fernwick_bad_scenario.json";
   std::ofstream(path) << "{\n  \"adapters\": [],\n  \"networks\": [\n    {\"bssid\": 7}\n  ]\n}\n";

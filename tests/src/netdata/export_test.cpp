@@ -1,4 +1,9 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+
+#include "platform/kernel/registry.h"
 
 #include "netdata_fixture.h"
 
@@ -126,4 +131,146 @@ TEST_F(Export, ProgramFolderMissingOrLongerThanTheDevicesPaths) {
   Merge({Entry(1, u"x")});
   table.reset();
   EXPECT_TRUE(std::filesystem::exists(deep + "Fernwick.txt"));
+}
+
+TEST_F(Export, ALinkStaysALinkAndPlantedFilesAreNeverTouched) {
+  // Someone else's file, reached through a link of the old fixed temporary name.
+  TempDir::Write(dir.Path("victim"), "someone else's");
+  ASSERT_EQ(::symlink(dir.Path("victim").c_str(), dir.Path("Fernwick.txt.new").c_str()), 0);
+  // The export file itself is a link into another folder.
+  std::filesystem::create_directory(dir.Path("keep"));
+  TempDir::Write(dir.Path("keep/scan.txt"), "earlier run");
+  ASSERT_EQ(::symlink("keep/scan.txt", ExportPath().c_str()), 0);
+
+  for (bool fail : {true, false}) {
+    SCOPED_TRACE(fail ? "failed export" : "export");
+    table.emplace(settings, languages);
+    Merge({Entry(1, u"Cafe")});
+    if (fail) StorageFaults::FailWritesAfter(10);
+    const std::string bytes = ExportAndRead();
+    StorageFaults::Clear();
+    EXPECT_TRUE(std::filesystem::is_symlink(ExportPath()));
+    EXPECT_EQ(bytes, fail ? "earlier run" : TempDir::Read(dir.Path("keep/scan.txt")));
+    if (!fail) {
+      EXPECT_NE(bytes.find(Bytes(u"Cafe\t")), std::string::npos);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("Fernwick.txt.new")));
+    EXPECT_EQ(TempDir::Read(dir.Path("victim")), "someone else's");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("keep")), {}), 1);
+  }
+}
+
+// Two programs that end at the same moment: both export and both save their settings into one
+// folder. Whatever the interleaving, each file is at every moment absent, or whole from one of them.
+namespace {
+
+constexpr int kRounds = 40;
+
+// The export of writer w: 100 + w networks named W<w>.
+void RunWriter(int w, const std::string& folder, CLanguageStrings& languages) {
+  DeviceModule::SetProgramDirectory(Utf8ToUtf16(folder));
+  DeviceRegistry::UseFile(Utf8ToUtf16(folder + "registry.reg"));
+  CSettings settings;
+  settings.Load();
+  settings.SetValue(CSettings::FontSize, static_cast<DWORD>(w));
+  settings.SetValue(CSettings::Language, static_cast<DWORD>(w));
+  settings.SetStringValue(0, u"A" + std::u16string(static_cast<std::size_t>(w % 50), u'x'));
+  {
+    CNetworkTable table(settings, languages);
+    std::vector<SCAN_ENTRY> scan;
+    const std::u16string name = Utf8ToUtf16("W" + std::to_string(w));
+    for (int i = 0; i < 100 + w; ++i) scan.push_back(Entry(static_cast<DWORD>(i), name));
+    table.MergeScan(scan.data(), static_cast<DWORD>(scan.size()));
+    settings.Save();
+  }  // exports here
+}
+
+// "" when the export is whole (or absent), else what is wrong with it.
+std::string CheckExport(const std::string& bytes) {
+  if (bytes.empty()) return "";
+  std::u16string text;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    text.push_back(static_cast<char16_t>(static_cast<BYTE>(bytes[i]) | (static_cast<BYTE>(bytes[i + 1]) << 8)));
+  if (bytes.size() % 2 || text.rfind(kHeader, 0) != 0) return "no header";
+  const std::string body = Utf16ToUtf8(text.substr(kHeader.size()));
+  const std::string owner = body.substr(0, body.find('\t'));
+  int lines = 0;
+  for (std::size_t at = 0; at < body.size(); ++lines) {
+    const std::size_t end = body.find("\r\n", at);
+    if (end == std::string::npos) return "a cut line";
+    if (body.compare(at, owner.size() + 1, owner + "\t") != 0) return "lines of two writers";
+    at = end + 2;
+  }
+  if (owner.size() < 2 || lines != 100 + std::stoi(owner.substr(1))) return "lines missing";
+  return "";
+}
+
+std::string CheckRegistry(const std::string& text) {
+  if (text.empty()) return "";
+  const auto value = [&](const std::string& name) {
+    const auto at = text.find("\"" + name + "\"=");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find("\r\n", at) - at);
+  };
+  if (text.size() < 2 || text.substr(text.size() - 2) != "\r\n") return "cut";
+  const std::string font = value("FontSize"), language = value("Language"), adapter = value("Adapter");
+  // The first save makes the key before its values are set.
+  if (font.empty() && text.find("\"=") == std::string::npos && text.find("Software\\Fernwick]") != std::string::npos)
+    return "";
+  if (font.empty() || font.substr(font.find(':')) != language.substr(language.find(':')) || adapter.empty())
+    return "not whole: " + font + " / " + language;
+  const int w = std::stoi(font.substr(font.find(':') + 1), nullptr, 16);
+  if (adapter != "\"Adapter\"=\"A" + std::string(static_cast<std::size_t>(w % 50), 'x') + "\"") return "mixed adapter";
+  return "";
+}
+
+}  // namespace
+
+TEST_F(Export, TwoProgramsEndingTogetherNeverTearTheExportOrTheRegistry) {
+  const std::string folder = dir.Path("");
+  TempDir::Write(dir.Path("Fernwick.txt.new"), "not ours");
+  TempDir::Write(dir.Path("registry.reg.tmp"), "not ours either");
+  table.reset();
+  std::vector<std::string> faults;
+  for (int round = 0; round < kRounds; ++round) {
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    pid_t children[2];
+    for (int k = 0; k < 2; ++k) {
+      children[k] = ::fork();
+      ASSERT_GE(children[k], 0);
+      if (children[k] == 0) {
+        ::close(gate[1]);
+        char c;
+        (void)!::read(gate[0], &c, 1);  // both start when the gate closes
+        RunWriter(round * 2 + k + 1, folder, languages);
+        ::_exit(0);
+      }
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    // Read both files while the two write them.
+    int running = 2;
+    while (running > 0) {
+      for (const auto& [file, check] : {std::pair{"Fernwick.txt", &CheckExport}, std::pair{"registry.reg", &CheckRegistry}}) {
+        const std::string problem = check(TempDir::Read(dir.Path(file)));
+        if (!problem.empty()) faults.push_back(std::string(file) + " in round " + std::to_string(round) + ": " + problem);
+      }
+      int status = 0;
+      while (running > 0 && ::waitpid(-1, &status, WNOHANG) > 0) {
+        --running;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      }
+    }
+  }
+  EXPECT_TRUE(faults.empty()) << faults.size() << " torn reads, first: " << faults.front();
+  EXPECT_EQ(CheckExport(TempDir::Read(dir.Path("Fernwick.txt"))), "");
+  EXPECT_FALSE(TempDir::Read(dir.Path("Fernwick.txt")).empty());
+  EXPECT_EQ(CheckRegistry(TempDir::Read(dir.Path("registry.reg"))), "");
+  DeviceRegistry::UseFile(Utf8ToUtf16(dir.Path("registry.reg")));
+  EXPECT_FALSE(DeviceRegistry::LoadedFileWasDamaged());
+  DeviceRegistry::UseFile(u"");
+  // Nothing but the two files, and the planted ones as they were.
+  EXPECT_EQ(TempDir::Read(dir.Path("Fernwick.txt.new")), "not ours");
+  EXPECT_EQ(TempDir::Read(dir.Path("registry.reg.tmp")), "not ours either");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 4);
 }
