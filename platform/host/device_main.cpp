@@ -3,12 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "platform/base/trace.h"
 #include "platform/base/ustring.h"
 #include "platform/fw/app.h"
+#include "platform/host/ending.h"
 #include "platform/host/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/options.h"
+#include "platform/host/text_host.h"
 #include "platform/host/window_host.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/files.h"
@@ -21,7 +25,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: fernwick [--headless] [--script FILE] [--screen WxH] [--zoom N] [--radio SOURCE]\n"
+    "usage: fernwick [--headless] [--script FILE] [--text] [--screen WxH] [--zoom N] [--radio SOURCE]\n"
     "                [--registry FILE] [--program-dir DIR] [--clock YYYY-MM-DDTHH:MM:SS] [--trace]\n";
 
 int Fail(const std::string& message) {
@@ -67,6 +71,26 @@ int RunWindowed(WindowHost& window, const DeviceOptions& options) {
   return AfxWinMain();
 }
 
+// The list as text on the terminal (or into a pipe), on real time.
+int RunText(const DeviceOptions& options, bool terminal) {
+  if (!SetUpDevice(options, false)) return 2;
+  TextHost host(terminal ? TextHost::Form::Terminal : TextHost::Form::Pipe, STDOUT_FILENO, STDIN_FILENO);
+  host.Start();
+  host.Install();
+  const int code = AfxWinMain();
+  host.Finish();
+  return code;
+}
+
+// Neither a display nor a terminal nor a script: on real time until a signal ends it.
+int RunUnattended(const DeviceOptions& options) {
+  if (!SetUpDevice(options, false)) return 2;
+  std::fprintf(stderr, "fernwick: no display and no terminal: scanning until SIGTERM, SIGINT or SIGHUP ends it\n");
+  UnattendedHost host;
+  host.Install();
+  return AfxWinMain();
+}
+
 // The script from its file or standard input, at most kMaxReadFileBytes (files.h) either way.
 bool ReadScript(const std::string& file, std::string& text, std::string& reason) {
   if (!file.empty()) return ReadWholeFile(Utf8ToUtf16(file), text, &reason);
@@ -97,15 +121,18 @@ int DeviceMain(int argc, char** argv) {
   std::string error;
   const auto options = ParseDeviceOptions(args, error);
   if (!options) return Fail(error);
-  // Headless when asked (or a script is given), and when there is no display to show a window on:
-  // a window nobody can see would run until killed.
-  const bool display = HasDisplay([](const char* name) { return std::getenv(name); });
+  // A window when there is a display to show it on (one nobody can see would run until killed);
+  // else the list as text on a terminal, or, with no terminal either, on real time until a signal.
+  // A script (or --headless) means the headless host on virtual time.
   WindowHost window;
-  const bool windowed = !options->headless && display && window.Open(options->zoom);
-  if (!options->headless && !windowed)
-    std::fprintf(stderr, "fernwick: no display; running headless with the script from standard input\n");
-
-  if (windowed) return RunWindowed(window, *options);
+  if (!options->headless && !options->text && HasDisplay([](const char* name) { return std::getenv(name); }) &&
+      window.Open(options->zoom))
+    return RunWindowed(window, *options);
+  if (!options->headless) {
+    const bool terminal = isatty(STDOUT_FILENO) != 0;
+    if (options->text || terminal) return RunText(*options, terminal);
+    return RunUnattended(*options);
+  }
 
   std::string scriptText;
   std::string reason;

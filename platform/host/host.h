@@ -2,7 +2,7 @@
 // sets the device up (clock, screen, registry file, program folder, trace, radio) and runs the
 // program's application object (AfxWinMain) under the chosen host:
 //
-//   fernwick [--headless] [--script FILE] [--screen WxH] [--zoom N] [--radio SOURCE]
+//   fernwick [--headless] [--script FILE] [--text] [--screen WxH] [--zoom N] [--radio SOURCE]
 //            [--registry FILE] [--program-dir DIR] [--clock YYYY-MM-DDTHH:MM:SS] [--trace]
 //
 // Exit codes: the program's own (0 after a normal end); 2 for bad options or a script line that

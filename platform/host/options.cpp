@@ -62,6 +62,8 @@ std::optional<DeviceOptions> ParseDeviceOptions(const std::vector<std::string>& 
     std::string v;
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--text") {
+      o.text = true;
     } else if (a == "--trace") {
       o.trace = true;
     } else if (a == "--script") {
@@ -98,6 +100,10 @@ std::optional<DeviceOptions> ParseDeviceOptions(const std::vector<std::string>& 
       error = "unknown option " + a;
       return std::nullopt;
     }
+  }
+  if (o.text && o.headless) {
+    error = "--text runs on real time and cannot be combined with --headless or --script";
+    return std::nullopt;
   }
   return o;
 }

@@ -11,6 +11,7 @@
 
 struct DeviceOptions {
   bool headless = false;  // asked for, or implied by --script (a script drives virtual time)
+  bool text = false;      // the list as text on the terminal or into a pipe, also with a display
   std::string script;  // empty: standard input
   int width = 240;
   int height = 320;
