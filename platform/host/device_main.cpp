@@ -85,9 +85,9 @@ int RunText(const DeviceOptions& options, bool terminal) {
 // Neither a display nor a terminal nor a script: on real time until a signal ends it.
 int RunUnattended(const DeviceOptions& options) {
   if (!SetUpDevice(options, false)) return 2;
-  std::fprintf(stderr, "fernwick: no display and no terminal: scanning until SIGTERM, SIGINT or SIGHUP ends it\n");
   UnattendedHost host;
   host.Install();
+  std::fprintf(stderr, "fernwick: no display and no terminal: scanning until SIGTERM, SIGINT or SIGHUP ends it\n");
   return AfxWinMain();
 }
 
