@@ -7,6 +7,7 @@
 #                                          build the fuzz preset and run one fuzz target for DURATION
 #                                          (30s, 30m, 2h): NAME is registry, scenario, bssid_list or
 #                                          auth_mode; the corpus grows in build/fuzz/corpus/NAME
+#   tools/dev.sh hwsim [BOOTS]             the nl80211 radio against a real kernel under qemu (root; see tools/hwsim_test.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -68,8 +69,13 @@ case "$command" in
     # libFuzzer ends with "Done N runs in S second(s)": N is the execution count.
     exec "build/fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 "$@" "$corpus"
     ;;
+  hwsim)
+    install_packages
+    build default
+    exec bash tools/hwsim_test.sh "$@"
+    ;;
   *)
-    echo "usage: tools/dev.sh run [device options...] | tools/dev.sh test [default|debug|asan] | tools/dev.sh fuzz NAME DURATION" >&2
+    echo "usage: tools/dev.sh run [device options...] | tools/dev.sh test [default|debug|asan] | tools/dev.sh fuzz NAME DURATION | tools/dev.sh hwsim [BOOTS]" >&2
     exit 2
     ;;
 esac

@@ -53,10 +53,9 @@ bool SetUpDevice(const DeviceOptions& options, bool virtualTime) {
     std::fprintf(stderr, "fernwick: cannot read the registry %s: %s; settings are not saved in this run\n",
                  Utf16ToUtf8(DeviceRegistry::CurrentPath()).c_str(), why.c_str());
   if (!options.programDir.empty()) DeviceModule::SetProgramDirectory(Utf8ToUtf16(options.programDir));
-  // Without the option the built-in scenario plays; the real adapter is later work.
-  const std::string radio = options.radio.empty() ? "sim" : options.radio;
-  if (!InstallRadio(Utf8ToUtf16(radio), error)) {
-    Fail("--radio " + radio + ": " + error);
+  // Without the option the machine's Wi-Fi is used when it has some, else the built-in scenario.
+  if (!InstallRadio(Utf8ToUtf16(options.radio), error)) {
+    Fail("--radio " + options.radio + ": " + error);
     return false;
   }
   DeviceScreen::SetSize(options.width, options.height);

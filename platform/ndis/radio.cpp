@@ -1,12 +1,32 @@
 #include "platform/ndis/radio.h"
 
+#include "platform/base/trace.h"
 #include "platform/base/ustring.h"
 #include "platform/kernel/files.h"
+#include "platform/ndis/capture/capture_radio.h"
+#include "platform/ndis/nl80211/radio_nl80211.h"
 #include "platform/ndis/sim/radio_sim.h"
 
 bool InstallRadio(std::u16string_view source, std::string& error) {
-  const std::string text = Utf16ToUtf8(source);
+  std::string text = Utf16ToUtf8(source);
+  if (text.empty()) {
+    // No choice made: the machine's own Wi-Fi when it has some, else the built-in street.
+    auto real = std::make_shared<Nl80211Radio>();
+    if (!real->WirelessInterfaces().empty()) {
+      Trace("%s: no --radio given; a wireless interface is present, using nl80211", "InstallRadio");
+      InstallRadioSource(std::move(real));
+      return true;
+    }
+    Trace("%s: no --radio given; no wireless interface, using the built-in scenario", "InstallRadio");
+    text = "sim";
+  }
   Scenario scenario;
+  if (IsCaptureSource(text)) {
+    auto capture = OpenCaptureRadio(text, error);
+    if (!capture) return false;
+    InstallRadioSource(std::move(capture));
+    return true;
+  }
   if (text == "sim") {
     if (!ParseScenario(DefaultScenarioJson(), "built-in scenario", scenario, error)) return false;
   } else if (text.rfind("sim:", 0) == 0) {
@@ -21,11 +41,11 @@ bool InstallRadio(std::u16string_view source, std::string& error) {
       return false;
     }
     if (!ParseScenario(contents, file, scenario, error)) return false;
-  } else if (text == "nl80211" || text.rfind("capture:", 0) == 0) {
-    error = "radio source \"" + text + "\" is not available yet";
-    return false;
+  } else if (text == "nl80211") {
+    InstallRadioSource(std::make_shared<Nl80211Radio>());
+    return true;
   } else {
-    error = "unknown radio source \"" + text + "\" (use sim or sim:FILE)";
+    error = "unknown radio source \"" + text + "\" (use sim, sim:FILE, capture:FILE or nl80211)";
     return false;
   }
   InstallRadioSource(std::make_shared<ScenarioRadio>(std::move(scenario)));

@@ -33,9 +33,12 @@ class IRadioSource {
   virtual std::optional<std::array<BYTE, 6>> AssociatedBssid(std::u16string_view adapter, ULONGLONG now) = 0;
 };
 
-// Chooses the radio from the device's --radio option: "sim" (the built-in scenario) or "sim:FILE"
-// (a scenario file). On failure returns false with a message for the user (naming the file, line
-// and field of a faulty scenario) and leaves the previous radio in place.
+// Chooses the radio from the device's --radio option: "sim" (the built-in scenario), "sim:FILE"
+// (a scenario file), "capture:FILE" (a capture replayed, docs/capture.md) or "nl80211" (the
+// machine's adapters); empty picks nl80211 when the kernel reports a wireless interface and the
+// built-in scenario otherwise. On failure returns false with a message for the user (naming the
+// file, line and field of a faulty scenario, the file of a capture that cannot be replayed) and
+// leaves the previous radio in place.
 bool InstallRadio(std::u16string_view source, std::string& error);
 
 // Puts a source behind the devices "UIO1:" and "NDS0:" (registering them again if a test took them

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "platform/base/trace.h"
+#include "platform/kernel/clock.h"
+
 #include "src/netdata/NetworkTable.h"
 #include "src/options/LanguageStrings.h"
-#if __has_include("src/options/OptionsDlg.h")
 #include "src/options/OptionsDlg.h"
-#define FERNWICK_HAS_OPTIONS_PAGE 1
-#endif
 #include "src/options/Settings.h"
 #include "src/res/resource.h"
 #include "src/scanner/ScannerDlg.h"
@@ -29,6 +29,10 @@ struct Placement {
 };
 constexpr Placement kPortrait = {{20, 199}, {160, 199}, {97, 189}};
 constexpr Placement kLandscape = {{244, 51}, {244, 136}, {254, 83}};
+
+// The geometry is made for QVGA screens; on larger ones (over 320 pixels in a direction, where the
+// tab strip doubles its height too) it is doubled, the 42-pixel indicator centred in its place.
+int Scale() { return GetSystemMetrics(SM_CXSCREEN) > 320 || GetSystemMetrics(SM_CYSCREEN) > 320 ? 2 : 1; }
 
 COLORREF Average(COLORREF a, COLORREF b) {
   return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
@@ -57,7 +61,8 @@ BOOL CMainDlg::OnInitDialog() {
   if (height == width || width < 240 || height < 240)
     MessageBox(u"This program does not support square screen or resolutions below QVGA.", u"Fernwick", MB_OK);
 
-  m_ButtonFont.CreateFont(12, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+  const int scale = Scale();
+  m_ButtonFont.CreateFont(12 * scale, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, u"Tahoma");
   const COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
   const COLORREF captionText = GetSysColor(COLOR_CAPTIONTEXT);
@@ -65,7 +70,7 @@ BOOL CMainDlg::OnInitDialog() {
   SetTextColor(captionText);
 
   m_TabContainer.ModifyTabStyle(0, WS_VISIBLE | kTabStyle, 0);
-  m_TabContainer.MoveWindow(4, 6, 232, 172, TRUE);
+  m_TabContainer.MoveWindow(4 * scale, 6 * scale, 232 * scale, 172 * scale, TRUE);
   TAB_COLORS colors{};
   m_TabContainer.GetTabColors(&colors);
   colors.Background = caption;
@@ -75,19 +80,26 @@ BOOL CMainDlg::OnInitDialog() {
   colors.SelectedText = RGB(0, 0, 0);
   m_TabContainer.SetTabColors(&colors, FALSE);
 
+  // The container owns the pages it is given; a page that could not be created is not given.
   m_pScannerPage = new CScannerDlg;
-  m_pScannerPage->Create(IDD_SCANNER, this);
-  m_pScannerPage->SetBackColor(PaleColor(caption));
-  m_pScannerPage->SetTextColor(RGB(0, 0, 0));
-  m_TabContainer.InsertPage(0, g_LanguageStrings.GetString(0).c_str(), m_pScannerPage);
+  if (m_pScannerPage->Create(IDD_SCANNER, this)) {
+    m_pScannerPage->SetBackColor(PaleColor(caption));
+    m_pScannerPage->SetTextColor(RGB(0, 0, 0));
+    m_TabContainer.InsertPage(0, g_LanguageStrings.GetString(0).c_str(), m_pScannerPage);
+  } else {
+    delete m_pScannerPage;
+    m_pScannerPage = nullptr;
+  }
 
-#ifdef FERNWICK_HAS_OPTIONS_PAGE
   m_pOptionsPage = new COptionsDlg;
-  m_pOptionsPage->Create(IDD_OPTIONS, this);
-  m_pOptionsPage->SetBackColor(PaleColor(caption));
-  m_pOptionsPage->SetTextColor(RGB(0, 0, 0));
-  m_TabContainer.InsertPage(1, g_LanguageStrings.GetString(1).c_str(), m_pOptionsPage);
-#endif
+  if (m_pOptionsPage->Create(IDD_OPTIONS, this)) {
+    m_pOptionsPage->SetBackColor(PaleColor(caption));
+    m_pOptionsPage->SetTextColor(RGB(0, 0, 0));
+    m_TabContainer.InsertPage(1, g_LanguageStrings.GetString(1).c_str(), m_pOptionsPage);
+  } else {
+    delete m_pOptionsPage;
+    m_pOptionsPage = nullptr;
+  }
 
   m_ExitButton.SetFaceColor(caption);
   m_ExitButton.SetDownFaceColor(caption);
@@ -124,55 +136,31 @@ void CMainDlg::FillAdapterList() {
   WCHAR adapters[1024] = {};
   DWORD size = sizeof adapters;
   if (!g_WifiVarn.GetAdapters(adapters, size) || size == 0) return;
-#ifndef FERNWICK_HAS_OPTIONS_PAGE
-  m_FirstAdapter = std::u16string(adapters).substr(0, std::u16string(adapters).find(u','));
-  return;
-#endif
-  CWnd* options = OptionsWindow();
-  HWND combo = options ? ::GetDlgItem(options->m_hWnd, IDC_ADAPTER) : nullptr;
-  if (!combo) return;
-  // The names come comma-separated; the combo box sorts them.
+  if (!m_pOptionsPage) return;
+  CComboBox& combo = m_pOptionsPage->m_AdapterList;
   adapters[std::size(adapters) - 1] = 0;
+  // The names come comma-separated; the combo box sorts them.
   const std::u16string list(adapters);
   std::size_t start = 0;
   while (start <= list.size()) {
     std::size_t comma = list.find(u',', start);
     if (comma == std::u16string::npos) comma = list.size();
     const std::u16string name = list.substr(start, comma - start);
-    ::SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    combo.AddString(name.c_str());
     start = comma + 1;
   }
-  ::SendMessage(combo, CB_SETCURSEL, 0, 0);
-  options->UpdateData(FALSE);
-}
-
-CWnd* CMainDlg::OptionsWindow() const {
-#ifdef FERNWICK_HAS_OPTIONS_PAGE
-  return m_pOptionsPage;
-#else
-  return nullptr;
-#endif
+  combo.SetCurSel(0);  // the list is sorted: the alphabetically first name
+  m_pOptionsPage->UpdateData(FALSE);
 }
 
 void CMainDlg::OnAdapterChange() {
-  std::u16string name;
-#ifndef FERNWICK_HAS_OPTIONS_PAGE
-  name = m_FirstAdapter;
-#endif
-  CWnd* options = OptionsWindow();
-  HWND combo = options ? ::GetDlgItem(options->m_hWnd, IDC_ADAPTER) : nullptr;
-  if (combo) {
-    const LRESULT selected = ::SendMessage(combo, CB_GETCURSEL, 0, 0);
-    if (selected >= 0) {
-      const LRESULT length = ::SendMessage(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0);
-      if (length > 0) {
-        name.assign(static_cast<std::size_t>(length) + 1, u'\0');
-        ::SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(name.data()));
-        name.resize(static_cast<std::size_t>(length));
-      }
-    }
+  // The selected item's text; what is typed into the edit field is not taken.
+  CString name;
+  if (m_pOptionsPage && m_pOptionsPage->m_AdapterList.m_hWnd) {
+    const int selected = m_pOptionsPage->m_AdapterList.GetCurSel();
+    if (selected >= 0) m_pOptionsPage->m_AdapterList.GetLBText(selected, name);
   }
-  g_Settings.SetStringValue(CSettings::Adapter, name);
+  g_Settings.SetStringValue(CSettings::Adapter, name.Str());
 }
 
 void CMainDlg::LayoutToWorkArea() {
@@ -181,10 +169,14 @@ void CMainDlg::LayoutToWorkArea() {
     MoveWindow(&work, TRUE);
     const bool landscape = work.bottom - work.top < work.right - work.left;
     const Placement& place = landscape ? kLandscape : kPortrait;
-    m_ExitButton.MoveWindow(place.exit.x, place.exit.y, kButtonWidth, kButtonHeight, TRUE);
-    m_SuspendButton.MoveWindow(place.suspend.x, place.suspend.y, kButtonWidth, kButtonHeight, TRUE);
-    m_IndicatorX = place.indicator.x;
-    m_IndicatorY = place.indicator.y;
+    const int scale = Scale();
+    m_ExitButton.MoveWindow(place.exit.x * scale, place.exit.y * scale, kButtonWidth * scale, kButtonHeight * scale,
+                            TRUE);
+    m_SuspendButton.MoveWindow(place.suspend.x * scale, place.suspend.y * scale, kButtonWidth * scale,
+                               kButtonHeight * scale, TRUE);
+    const int centring = (scale - 1) * INDICATOR_SIZE / 2;
+    m_IndicatorX = place.indicator.x * scale + centring;
+    m_IndicatorY = place.indicator.y * scale + centring;
   }
   Invalidate(TRUE);
   if (GetStyle() & WS_VSCROLL) ModifyStyle(WS_VSCROLL, 0);
@@ -237,6 +229,7 @@ void CMainDlg::OnTimer(UINT_PTR id) {
       SetTimer(TIMER_BLINK, period / 2);
       break;
     case TIMER_PURGE:
+      Trace("%s: purging stale networks at %u ms.", "CMainDlg::OnTimer", static_cast<unsigned>(GetTickCount()));
       g_NetworkTable.PurgeStale();
       SetTimer(TIMER_PURGE, PURGE_PERIOD);
       break;
@@ -253,9 +246,11 @@ void CMainDlg::ScanTick(const std::u16string& adapter) {
   if (g_WifiVarn.GetBSSIDs(adapter.c_str(), entries, sizeof entries, count) && count > 0)
     g_NetworkTable.MergeScan(entries, count);
   g_WifiVarn.RefreshBSSIDs(adapter.c_str());
-  m_pScannerPage->RefreshList();
+  if (m_pScannerPage) m_pScannerPage->RefreshList();
 }
 
+// The handheld made one argument-less call into its core library here, before the count; this
+// platform has no idle timer to hold off, so there is none.
 void CMainDlg::BlinkTick(const std::u16string& adapter) {
   ++m_BlinkCounter;
   if (m_BlinkCounter % 2 == 1) {

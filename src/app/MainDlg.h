@@ -56,7 +56,6 @@ class CMainDlg : public CColoredDlg {
   void ScanTick(const std::u16string& adapter);
   void BlinkTick(const std::u16string& adapter);
   void FillAdapterList();
-  CWnd* OptionsWindow() const;
 
   CCustomTabContainer m_TabContainer;
   CScannerDlg* m_pScannerPage = nullptr;
@@ -70,5 +69,4 @@ class CMainDlg : public CColoredDlg {
   int m_IndicatorY = 0;
   CBitmapEx m_ScanningImage;
   CBitmapEx m_WarningImage;
-  std::u16string m_FirstAdapter;  // until the options page lands
 };

@@ -41,8 +41,10 @@ const std::string kPickSecondAdapter = "tap 188 75\nwait 100\ntap 130 105\nwait 
 
 class Fernwick : public e2e::ScratchTest {
  protected:
+  // The built-in street unless the test names a radio: without the option the host would take the
+  // machine's own Wi-Fi where it has some.
   RunResult RunProgram(const std::string& script, const std::string& extra = "") {
-    return Run(FERNWICK_APP, script, extra);
+    return Run(FERNWICK_APP, script, extra.find("--radio") == std::string::npos ? extra + " --radio sim" : extra);
   }
 
   // Writes the registry file the program reads at start-up.
@@ -223,6 +225,33 @@ TEST_F(Fernwick, SuspendStopsScansAndBlinkingWhileThePurgeRunsOn) {
   EXPECT_EQ(Rows(r2)[0][5], "00-12-a9-00-00-02");
 }
 
+TEST_F(Fernwick, ASpeedChosenOnTheOptionsPageTakesEffectWhenEachTimerIsStartedAgain) {
+  // At 2.6 s the speed goes to "Fastest" (the slider's right end). The blink timer armed at 2.5 s
+  // keeps its 500 ms and fires at 3 s (an erase); from then on it blinks every 250 ms, so the
+  // indicator is drawn again at 3.25 s, where the old speed would have left it erased until 3.5 s.
+  const RunResult r = RunProgram("wait 2600\n" + kShowOptions + "tap 164 109\nwait 10\ndump speed.json\n" +
+                                 kShowScanner + "wait 390\nscreenshot at3000.png\nwait 300\nscreenshot at3300.png\n" +
+                                 "wait 250\nscreenshot at3550.png\nok\n");
+  ASSERT_EQ(r.code, 0) << r.errors;
+  EXPECT_EQ(Window(Dump("speed.json"), 1017)["text"], "Fastest");
+  EXPECT_EQ(IndicatorInk(ReadPng(dir_ / "at3000.png"), kIndicatorPortrait), 0);
+  EXPECT_GT(IndicatorInk(ReadPng(dir_ / "at3300.png"), kIndicatorPortrait), 100);
+  EXPECT_EQ(IndicatorInk(ReadPng(dir_ / "at3550.png"), kIndicatorPortrait), 0);
+  EXPECT_NE(Registry().find("\"ScanSpeed\"=dword:00000001"), std::string::npos) << Registry();
+}
+
+TEST_F(Fernwick, AFilterChangedWhileSuspendedLeavesTheListEmptyUntilTheFirstTickAfterResuming) {
+  const RunResult r = RunProgram("wait 2500\n" + TapButton(kSuspendPortrait) + kShowOptions + "tap 160 165\n" +
+                                 kShowScanner + "wait 5000\ndump suspended.json\n" + TapButton(kSuspendPortrait) +
+                                 "wait 999\ndump before.json\nwait 1\ndump after.json\nok\n");
+  ASSERT_EQ(r.code, 0) << r.errors;
+  EXPECT_EQ(Items(Dump("suspended.json")), 0);
+  EXPECT_EQ(Items(Dump("before.json")), 0);
+  const json after = Dump("after.json");
+  EXPECT_GT(Items(after), 30);
+  for (const auto& row : Rows(after)) EXPECT_NE(row[3], "Peer") << "peers hidden";
+}
+
 TEST_F(Fernwick, APressThatSlidesOffSuspendChangesNeitherItsCaptionNorTheScanning) {
   const RunResult r = RunProgram(
       "wait 2500\ndown 190 236\ndump held.json\nmove 120 300\nup 120 300\ndump off.json\nwait 1000\ndump later.json\n" +
@@ -250,7 +279,7 @@ TEST_F(Fernwick, NoTickWhileTheListMenuIsOpen) {
   EXPECT_EQ(Rows(Dump("closed.json"))[0][9], "26/03/12 14:05:17") << "the first tick after the menu closed";
 }
 
-TEST_F(Fernwick, DISABLED_ASecondAdapterChosenOnTheOptionsPageIsReadByTheNextTick) {
+TEST_F(Fernwick, ASecondAdapterChosenOnTheOptionsPageIsReadByTheNextTick) {
   // Both adapters hear the same street; "B-Radio" has never scanned, so the first tick that reads
   // it finds nothing and merges nothing.
   const json adapters = json::array({{{"name", "B-Radio"}, {"wireless", true}}, {{"name", "A-Radio"}, {"wireless", true}}});
@@ -323,6 +352,22 @@ TEST_F(Fernwick, PortraitAndLandscapeLayoutsFollowTheWorkAreaAndRotation) {
   ExpectLandscape(Dump("l2.json"));
 }
 
+TEST_F(Fernwick, OnAVgaScreenTheLayoutIsDoubled) {
+  const RunResult r = RunProgram("wait 500\ndump v.json\nscreenshot v.png\nok\n", "--screen 480x640");
+  ASSERT_EQ(r.code, 0) << r.errors;
+  const json v = Dump("v.json");
+  constexpr int kBar = 52;  // the task bar on screens over 320 pixels
+  EXPECT_EQ(Window(v, 1000)["rect"], Rect(40, kBar + 398, 120, 44));
+  EXPECT_EQ(Window(v, 1006)["rect"], Rect(320, kBar + 398, 120, 44));
+  EXPECT_EQ(Window(v, 1009)["rect"], Rect(8, kBar + 12, 464, 344));
+  // The indicator keeps its size, centred where the doubled one would stand.
+  const Png shot = ReadPng(dir_ / "v.png");
+  int ink = 0;
+  for (int y = 0; y < 42; ++y)
+    for (int x = 0; x < 42; ++x) ink += shot.At(215 + x, kBar + 399 + y) != shot.At(4, kBar + 390);
+  EXPECT_GT(ink, 100);
+}
+
 TEST_F(Fernwick, ASquareScreenGetsTheMessageAndTheProgramRunsOn) {
   RunResult r = RunProgram("answer ok\nwait 2500\ndump d.json\nok\n", "--screen 240x240");
   ASSERT_EQ(r.code, 0) << r.errors;
@@ -342,6 +387,23 @@ TEST_F(Fernwick, ASquareScreenGetsTheMessageAndTheProgramRunsOn) {
   }
 }
 
+// A full run's screens, kept beside the test program for a look: the list in portrait with the
+// indicator drawn, the options page, and both again after a rotation.
+TEST_F(Fernwick, FullRunScreenshotsInPortraitAndLandscape) {
+  const fs::path out = fs::path(FERNWICK_SCREENS_DIR);
+  fs::create_directories(out);
+  const std::string script = "wait 8500\nscreenshot " + (out / "portrait_list.png").string() + "\n" + kShowOptions +
+                             "wait 200\nscreenshot " + (out / "portrait_options.png").string() + "\n" + kShowScanner +
+                             "rotate\nwait 1000\nscreenshot " + (out / "landscape_list.png").string() + "\n" +
+                             kShowOptions + "wait 200\nscreenshot " + (out / "landscape_options.png").string() +
+                             "\nok\n";
+  const RunResult r = RunProgram(script);
+  ASSERT_EQ(r.code, 0) << r.errors;
+  EXPECT_GT(IndicatorInk(ReadPng(out / "portrait_list.png"), kIndicatorPortrait), 100);
+  EXPECT_GT(IndicatorInk(ReadPng(out / "landscape_list.png"), kIndicatorLandscape), 100);
+  EXPECT_EQ(ReadPng(out / "landscape_options.png").width, 320);
+}
+
 // ---- Ending --------------------------------------------------------------------------------------
 
 TEST_F(Fernwick, ExitAndTheCaptionsOkBothSaveTheSettingsAndWriteTheExport) {
@@ -349,9 +411,12 @@ TEST_F(Fernwick, ExitAndTheCaptionsOkBothSaveTheSettingsAndWriteTheExport) {
     fs::remove(dir_ / "registry.reg");
     fs::remove(dir_ / "Fernwick.txt");
     StoreSettings({{"Language", 14}, {"ScanSpeed", 1}});
-    const RunResult r = RunProgram("wait 3000\ndump d.json\n" + closing);
+    // "Hide peers" switched on the options page, then the program closed.
+    const RunResult r = RunProgram("wait 3000\n" + kShowOptions + "tap 160 165\nwait 100\ndump d.json\n" + closing);
     ASSERT_EQ(r.code, 0) << closing << r.errors;
+    EXPECT_EQ(Window(Dump("d.json"), 1013)["check"], 1);
     const std::string reg = Registry();
+    EXPECT_NE(reg.find("\"HidePeer\"=dword:00000001"), std::string::npos) << reg;
     EXPECT_NE(reg.find("\"Language\"=dword:0000000e"), std::string::npos) << "kept though run in English\n" << reg;
     EXPECT_NE(reg.find("\"ScanSpeed\"=dword:00000001"), std::string::npos) << reg;
     EXPECT_NE(reg.find("\"FontSize\"=dword:"), std::string::npos) << reg;
@@ -421,8 +486,15 @@ TEST_F(Fernwick, ShortSoakEndsNormallyWithEveryRecordExportedAndThePurgeKeepingU
   std::ostringstream s;
   for (int minute = 5; minute <= 20; minute += 5) s << "wait 300000\ndump m" << minute << ".json\n";
   s << "ok\n";
-  const RunResult r = RunProgram(s.str(), "--radio sim:" + Path("soak.json"));
-  ASSERT_EQ(r.code, 0) << r.errors;
+  const RunResult r = RunProgram(s.str(), "--trace --radio sim:" + Path("soak.json"));
+  ASSERT_EQ(r.code, 0) << r.errors.substr(r.errors.size() > 2000 ? r.errors.size() - 2000 : 0);
+  // The purge ran once a minute, to the millisecond of its period.
+  std::vector<long long> purges;
+  const std::string purge = "CMainDlg::OnTimer: purging stale networks at ";
+  for (auto at = r.errors.find(purge); at != std::string::npos; at = r.errors.find(purge, at + 1))
+    purges.push_back(std::stoll(r.errors.substr(at + purge.size(), 12)));
+  ASSERT_EQ(purges.size(), 20u);
+  for (std::size_t i = 1; i < purges.size(); ++i) EXPECT_EQ(purges[i] - purges[i - 1], 60000) << i;
   const json last = Dump("m20.json");
   const auto lines = ExportLines(dir_ / "Fernwick.txt");
   EXPECT_EQ(static_cast<int>(lines.size()), Items(last) + 1);

@@ -26,7 +26,7 @@ namespace {
 
 // ---- templates -----------------------------------------------------------------------------------
 
-struct ControlSpec {
+struct ExpectedControl {
   WORD id;
   const char16_t* className;
   const char16_t* text;
@@ -37,17 +37,17 @@ struct ControlSpec {
   bool tabStop;
 };
 
-struct TemplateSpec {
+struct ExpectedTemplate {
   UINT id;
   const char16_t* caption;
   short cx, cy;
   bool child;
-  std::vector<ControlSpec> controls;
+  std::vector<ExpectedControl> controls;
 };
 
 constexpr DWORD kAnyType = 0;
 
-const TemplateSpec kTemplates[] = {
+const ExpectedTemplate kTemplates[] = {
     {IDD_MAIN, u"Fernwick", 162, 169, false,
      {
          {IDC_TAB, u"CCustomTabCtrl", u"Tab", 3, 4, 155, 107, kAnyType, 0, 0, true},
@@ -84,19 +84,19 @@ std::optional<DialogTemplate> Template(UINT id) {
   return ParseDialogTemplate({bytes.data(), bytes.size()});
 }
 
-class ResourceTemplate : public ::testing::TestWithParam<TemplateSpec> {};
+class ResourceTemplate : public ::testing::TestWithParam<ExpectedTemplate> {};
 
 TEST_P(ResourceTemplate, HasItsStylesFontAndControlsInOrder) {
-  const TemplateSpec& spec = GetParam();
-  const auto t = Template(spec.id);
-  ASSERT_TRUE(t) << "template " << spec.id;
-  EXPECT_EQ(t->title, spec.caption);
-  EXPECT_EQ(t->cx, spec.cx);
-  EXPECT_EQ(t->cy, spec.cy);
+  const ExpectedTemplate& expected = GetParam();
+  const auto t = Template(expected.id);
+  ASSERT_TRUE(t) << "template " << expected.id;
+  EXPECT_EQ(t->title, expected.caption);
+  EXPECT_EQ(t->cx, expected.cx);
+  EXPECT_EQ(t->cy, expected.cy);
   EXPECT_EQ(t->face, u"MS Shell Dlg");
   EXPECT_EQ(t->pointSize, 8);
   EXPECT_TRUE(t->style & DS_SETFONT);
-  if (spec.child) {
+  if (expected.child) {
     EXPECT_EQ(t->style & (WS_CHILD | WS_POPUP | WS_CAPTION), static_cast<DWORD>(WS_CHILD)) << "a page: child, no caption";
     EXPECT_FALSE(t->style & WS_VISIBLE) << "a page shows when its tab is chosen";
   } else {
@@ -104,9 +104,9 @@ TEST_P(ResourceTemplate, HasItsStylesFontAndControlsInOrder) {
               static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION));
     EXPECT_EQ(t->exStyle, static_cast<DWORD>(WS_EX_APPWINDOW | WS_EX_CAPTIONOKBTN));
   }
-  ASSERT_EQ(t->items.size(), spec.controls.size());
-  for (std::size_t i = 0; i < spec.controls.size(); ++i) {
-    const ControlSpec& c = spec.controls[i];
+  ASSERT_EQ(t->items.size(), expected.controls.size());
+  for (std::size_t i = 0; i < expected.controls.size(); ++i) {
+    const ExpectedControl& c = expected.controls[i];
     const DialogItemTemplate& item = t->items[i];
     SCOPED_TRACE(testing::Message() << "control " << c.id);
     EXPECT_EQ(item.id, c.id);
@@ -177,16 +177,16 @@ void ExpectRect(const RECT& got, const RECT& want, const std::string& what) {
 }
 
 TEST_F(TemplateLayout, EveryControlSitsAtItsRectangleInTheFontsBaseUnits) {
-  for (const TemplateSpec& spec : kTemplates) {
-    HWND d = Make(spec.id);
+  for (const ExpectedTemplate& expected : kTemplates) {
+    HWND d = Make(expected.id);
     ASSERT_NE(d, nullptr);
     const SIZE bu = GetDialogBaseUnitsOf(d);
     EXPECT_EQ(bu.cx, 6) << "\"MS Shell Dlg\" 8 pt is Tahoma, 6 x 13";
     EXPECT_EQ(bu.cy, 13);
     RECT client;
     GetClientRect(d, &client);
-    ExpectRect(client, FromUnits(0, 0, spec.cx, spec.cy), "client area of " + std::to_string(spec.id));
-    for (const ControlSpec& c : spec.controls) {
+    ExpectRect(client, FromUnits(0, 0, expected.cx, expected.cy), "client area of " + std::to_string(expected.id));
+    for (const ExpectedControl& c : expected.controls) {
       RECT want = FromUnits(c.x, c.y, c.cx, c.cy);
       const RECT got = Rect(d, c.id);
       // A combo box's height in the template includes its drop-down list; closed, it is the field.
@@ -224,7 +224,7 @@ TEST_F(TemplateLayout, OptionsPageLeavesRoomForTheResizedSlidersAndTheFontPrevie
   // The page resizes both sliders to 80 x 30 from their top-left corners and paints the font
   // preview into (175, 67)-(200, 92): inside the page, clear of every control.
   std::map<int, RECT> placed;
-  for (const ControlSpec& c : kTemplates[2].controls) placed[c.id] = Rect(d, c.id);
+  for (const ExpectedControl& c : kTemplates[2].controls) placed[c.id] = Rect(d, c.id);
   for (int slider : {IDC_SPEED_SLIDER, IDC_FONTSIZE_SLIDER}) {
     RECT& r = placed[slider];
     r.right = r.left + 80;
@@ -249,9 +249,9 @@ TEST_F(TemplateLayout, PageControlsFitThePageAreaUnderTheTabStrip) {
   for (UINT id : {IDD_SCANNER, IDD_OPTIONS}) {
     HWND d = Make(id);
     ASSERT_NE(d, nullptr);
-    for (const TemplateSpec& spec : kTemplates) {
-      if (spec.id != id) continue;
-      for (const ControlSpec& c : spec.controls) {
+    for (const ExpectedTemplate& expected : kTemplates) {
+      if (expected.id != id) continue;
+      for (const ExpectedControl& c : expected.controls) {
         if (std::u16string(c.className) == u"ComboBox") continue;  // its list drops over what is below
         EXPECT_LE(Rect(d, c.id).bottom, kPageAreaHeight) << "control " << c.id << " of " << id;
       }
@@ -328,12 +328,12 @@ TEST(ResourceMenu, LanguageMenuListsTheLanguagesAlphabeticallyWithTheirFlags) {
 
 // ---- bitmaps --------------------------------------------------------------------------------------
 
-struct BitmapSpec {
+struct ExpectedBitmap {
   UINT id;
   int width, height, bits;
 };
 
-const BitmapSpec kBitmaps[] = {
+const ExpectedBitmap kBitmaps[] = {
     {IDB_SLIDER_TRACK, 80, 30, 24}, {IDB_SLIDER_THUMB_PRESSED, 20, 30, 24}, {IDB_SLIDER_THUMB, 20, 30, 24},
     {IDB_LOCK, 16, 16, 24},         {IDB_LOCK_OFF, 16, 16, 24},             {IDB_SOUND, 16, 16, 24},
     {IDB_SOUND_OFF, 16, 16, 24},    {IDB_PEER_OFF, 16, 16, 8},              {IDB_PEER, 16, 16, 8},
@@ -348,7 +348,7 @@ const BitmapSpec kBitmaps[] = {
 
 TEST(ResourceBitmap, EveryBitmapHasItsSizeAndDepth) {
   EXPECT_EQ((std::array<UINT, 3>{IDB_SLIDER_TRACK, IDB_ABOUT, IDB_SCANNING}), (std::array<UINT, 3>{150, 164, 186}));
-  for (const BitmapSpec& b : kBitmaps) {
+  for (const ExpectedBitmap& b : kBitmaps) {
     SCOPED_TRACE(testing::Message() << "bitmap " << b.id);
     const auto bytes = FindResourceBytes(RT_BITMAP, b.id);
     ASSERT_GE(bytes.size(), 40u);

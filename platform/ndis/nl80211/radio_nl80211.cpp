@@ -1,0 +1,380 @@
+#include "platform/ndis/nl80211/radio_nl80211.h"
+
+#include <linux/nl80211.h>
+#include <net/if.h>
+#include <netlink/genl/ctrl.h>
+#include <netlink/genl/genl.h>
+#include <netlink/msg.h>
+#include <netlink/netlink.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "platform/base/trace.h"
+#include "platform/base/ustring.h"
+
+namespace {
+
+// Every answer the kernel owes comes at once (a trigger is acknowledged before the scan runs), so
+// a socket that stays silent this long is broken and is opened afresh on the next call.
+constexpr int kAnswerTimeoutMs = 2000;
+// How long a reading of the association serves the list's repaints before it is asked again.
+constexpr auto kAssociationReuse = std::chrono::milliseconds(1000);
+
+struct NlMessage {
+  NlMessage() : msg(nlmsg_alloc()) {}
+  ~NlMessage() {
+    if (msg) nlmsg_free(msg);
+  }
+  NlMessage(const NlMessage&) = delete;
+  NlMessage& operator=(const NlMessage&) = delete;
+  nl_msg* msg;
+};
+
+std::string InterfaceName(std::u16string_view adapter) { return Utf16ToUtf8(adapter); }
+
+unsigned IndexOf(std::u16string_view adapter) {
+  const std::string name = InterfaceName(adapter);
+  if (name.empty() || name.size() >= IF_NAMESIZE) return 0;
+  return if_nametoindex(name.c_str());
+}
+
+}  // namespace
+
+// One generic-netlink socket to nl80211. A request sends one message and reads the kernel's answers
+// up to its acknowledgement, the end of a dump, or its error.
+class Nl80211Radio::Socket {
+ public:
+  static std::unique_ptr<Socket> Open(std::string& error) {
+    std::unique_ptr<Socket> s(new Socket);
+    s->m_sock = nl_socket_alloc();
+    if (!s->m_sock) {
+      error = "cannot allocate a netlink socket";
+      return nullptr;
+    }
+    int r = genl_connect(s->m_sock);
+    if (r < 0) {
+      error = std::string("cannot open a generic netlink socket: ") + nl_geterror(r);
+      return nullptr;
+    }
+    r = genl_ctrl_resolve(s->m_sock, "nl80211");
+    if (r < 0) {
+      error = std::string("the kernel has no nl80211: ") + nl_geterror(r);
+      return nullptr;
+    }
+    s->m_family = r;
+    // Messages as large as the kernel sends them (a BSS with long elements exceeds a page).
+    nl_socket_enable_msg_peek(s->m_sock);
+    const timeval timeout{kAnswerTimeoutMs / 1000, (kAnswerTimeoutMs % 1000) * 1000};
+    setsockopt(nl_socket_get_fd(s->m_sock), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return s;
+  }
+
+  ~Socket() {
+    if (m_sock) nl_socket_free(m_sock);
+  }
+
+  int family() const { return m_family; }
+
+  // 0 when the kernel acknowledged or finished; the kernel's errno (> 0) for its refusal; -1 when the
+  // socket failed (`fault` says how; the socket must not be used again).
+  int Request(nl_msg* msg, const std::function<void(const nlmsghdr*)>& onMessage, std::string& fault) {
+    struct Exchange {
+      bool done = false;
+      int error = 0;
+      const std::function<void(const nlmsghdr*)>* onMessage;
+      int family;
+    } x{false, 0, &onMessage, m_family};
+    nl_cb* cb = nl_cb_alloc(NL_CB_DEFAULT);
+    if (!cb) {
+      fault = "cannot allocate netlink callbacks";
+      return -1;
+    }
+    nl_cb_err(
+        cb, NL_CB_CUSTOM,
+        [](sockaddr_nl*, nlmsgerr* e, void* arg) {
+          auto* ex = static_cast<Exchange*>(arg);
+          ex->error = e->error < 0 ? -e->error : e->error;
+          ex->done = true;
+          return static_cast<int>(NL_STOP);
+        },
+        &x);
+    nl_cb_set(
+        cb, NL_CB_FINISH, NL_CB_CUSTOM,
+        [](nl_msg*, void* arg) {
+          static_cast<Exchange*>(arg)->done = true;
+          return static_cast<int>(NL_STOP);
+        },
+        &x);
+    nl_cb_set(
+        cb, NL_CB_ACK, NL_CB_CUSTOM,
+        [](nl_msg*, void* arg) {
+          static_cast<Exchange*>(arg)->done = true;
+          return static_cast<int>(NL_STOP);
+        },
+        &x);
+    nl_cb_set(
+        cb, NL_CB_VALID, NL_CB_CUSTOM,
+        [](nl_msg* m, void* arg) {
+          auto* ex = static_cast<Exchange*>(arg);
+          const nlmsghdr* h = nlmsg_hdr(m);
+          if (h->nlmsg_type == ex->family) (*ex->onMessage)(h);
+          return static_cast<int>(NL_SKIP);
+        },
+        &x);
+
+    int result = 0;
+    const int sent = nl_send_auto(m_sock, msg);
+    if (sent < 0) {
+      fault = std::string("cannot send to nl80211: ") + nl_geterror(sent);
+      result = -1;
+    }
+    while (result == 0 && !x.done) {
+      const int n = nl_recvmsgs_report(m_sock, cb);
+      if (x.done) break;
+      if (n < 0) {
+        fault = std::string("reading nl80211's answer failed: ") + nl_geterror(n);
+        result = -1;
+      } else if (n == 0) {
+        fault = "nl80211 did not answer";
+        result = -1;
+      }
+    }
+    nl_cb_put(cb);
+    return result == 0 ? x.error : result;
+  }
+
+ private:
+  Socket() = default;
+  nl_sock* m_sock = nullptr;
+  int m_family = 0;
+};
+
+Nl80211Radio::Nl80211Radio() { Connection(); }
+Nl80211Radio::~Nl80211Radio() = default;
+
+void Nl80211Radio::TraceOnce(const std::string& text) {
+  if (m_traced.insert(text).second) Trace("%s: %s", "Nl80211Radio", text.c_str());
+}
+
+Nl80211Radio::Socket* Nl80211Radio::Connection() {
+  if (!m_socket) {
+    std::string error;
+    m_socket = Socket::Open(error);
+    if (!m_socket) TraceOnce(error + "; wireless adapters are not available");
+  }
+  return m_socket.get();
+}
+
+std::set<unsigned> Nl80211Radio::WirelessInterfaces() {
+  std::set<unsigned> found;
+  Socket* s = Connection();
+  if (!s) return found;
+  NlMessage m;
+  if (!m.msg || !genlmsg_put(m.msg, NL_AUTO_PORT, NL_AUTO_SEQ, s->family(), 0, NLM_F_DUMP, NL80211_CMD_GET_INTERFACE, 0))
+    return found;
+  std::string fault;
+  const int r = s->Request(
+      m.msg,
+      [&](const nlmsghdr* h) {
+        Nl80211Interface i;
+        if (ParseInterfaceMessage(reinterpret_cast<const BYTE*>(h), h->nlmsg_len, i) && ScansForNetworks(i))
+          found.insert(i.ifindex);
+      },
+      fault);
+  if (r < 0) {
+    TraceOnce("listing wireless interfaces failed: " + fault);
+    m_socket.reset();
+  } else if (r > 0) {
+    TraceOnce(std::string("listing wireless interfaces refused: ") + std::strerror(r));
+  }
+  return found;
+}
+
+std::vector<RadioAdapter> Nl80211Radio::Adapters() {
+  std::vector<RadioAdapter> adapters;
+  struct if_nameindex* names = if_nameindex();
+  if (!names) {
+    TraceOnce(std::string("cannot list network interfaces: ") + std::strerror(errno));
+    return adapters;
+  }
+  std::vector<std::pair<unsigned, std::string>> interfaces;
+  for (const struct if_nameindex* n = names; n->if_index != 0 && n->if_name; ++n) interfaces.emplace_back(n->if_index, n->if_name);
+  if_freenameindex(names);
+  std::sort(interfaces.begin(), interfaces.end());
+
+  const std::set<unsigned> wireless = WirelessInterfaces();
+  const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  for (const auto& [index, name] : interfaces) {
+    bool loopback = name == "lo";
+    if (probe >= 0 && name.size() < IF_NAMESIZE) {
+      ifreq request{};
+      std::memcpy(request.ifr_name, name.c_str(), name.size() + 1);
+      if (ioctl(probe, SIOCGIFFLAGS, &request) == 0) loopback = (request.ifr_flags & IFF_LOOPBACK) != 0;
+    }
+    if (loopback) continue;
+    adapters.push_back({Utf8ToUtf16(name), wireless.count(index) != 0});
+  }
+  if (probe >= 0) close(probe);
+  return adapters;
+}
+
+ULONGLONG Nl80211Radio::BeginScan(std::u16string_view adapter, ULONGLONG now) {
+  const unsigned ifindex = IndexOf(adapter);
+  Socket* s = ifindex ? Connection() : nullptr;
+  if (!s) {
+    if (!ifindex) TraceOnce("no interface " + InterfaceName(adapter) + " to scan on");
+    return now;
+  }
+  NlMessage m;
+  if (!m.msg || !genlmsg_put(m.msg, NL_AUTO_PORT, NL_AUTO_SEQ, s->family(), 0, 0, NL80211_CMD_TRIGGER_SCAN, 0) ||
+      nla_put_u32(m.msg, NL80211_ATTR_IFINDEX, ifindex) < 0)
+    return now;
+  // One wildcard name makes the scan active (probe requests), as a device's driver scans.
+  nlattr* ssids = nla_nest_start(m.msg, NL80211_ATTR_SCAN_SSIDS);
+  if (!ssids || nla_put(m.msg, 1, 0, "") < 0) return now;
+  nla_nest_end(m.msg, ssids);
+
+  std::string fault;
+  const int r = s->Request(m.msg, [](const nlmsghdr*) {}, fault);
+  const std::string name = InterfaceName(adapter);
+  if (r == 0) {
+    TraceOnce("scans on " + name + " are triggered");
+  } else if (r < 0) {
+    TraceOnce("scan request on " + name + " failed: " + fault);
+    m_socket.reset();
+  } else if (r == EPERM || r == EACCES) {
+    TraceOnce("scans on " + name +
+              " need CAP_NET_ADMIN; listing the networks the kernel already holds (grant it with: sudo setcap "
+              "cap_net_admin+ep PROGRAM)");
+  } else if (r == ENETDOWN) {
+    TraceOnce("interface " + name + " is down; listing the networks the kernel already holds");
+  } else if (r == EBUSY) {
+    TraceOnce("interface " + name + " is busy (a scan is under way); its results follow");
+  } else if (r > 0) {
+    TraceOnce("scan request on " + name + " refused: " + std::strerror(r));
+  }
+  // The kernel's list is read at once: it holds the last results until the new scan replaces them.
+  return now;
+}
+
+bool Nl80211Radio::DumpScan(unsigned ifindex, std::vector<Nl80211Bss>& out) {
+  out.clear();
+  Socket* s = Connection();
+  if (!s) return false;
+  NlMessage m;
+  if (!m.msg || !genlmsg_put(m.msg, NL_AUTO_PORT, NL_AUTO_SEQ, s->family(), 0, NLM_F_DUMP, NL80211_CMD_GET_SCAN, 0) ||
+      nla_put_u32(m.msg, NL80211_ATTR_IFINDEX, ifindex) < 0)
+    return false;
+  std::vector<std::string> problems;
+  std::string fault;
+  const int r = s->Request(
+      m.msg,
+      [&](const nlmsghdr* h) {
+        Nl80211Bss bss;
+        if (ParseBssMessage(reinterpret_cast<const BYTE*>(h), h->nlmsg_len, bss, problems) &&
+            (bss.ifindex == 0 || bss.ifindex == ifindex))
+          out.push_back(std::move(bss));
+      },
+      fault);
+  for (const auto& p : problems) TraceOnce("scan list: " + p);
+  if (r < 0) {
+    TraceOnce("reading the scan list failed: " + fault);
+    m_socket.reset();
+    return false;
+  }
+  if (r > 0) {
+    TraceOnce(std::string("reading the scan list refused: ") + std::strerror(r));
+    return false;
+  }
+  return true;
+}
+
+std::vector<BYTE> Nl80211Radio::ScanResult(std::u16string_view adapter, ULONGLONG) {
+  const unsigned ifindex = IndexOf(adapter);
+  const std::string key = InterfaceName(adapter);
+  std::vector<Nl80211Bss> bsses;
+  if (!ifindex) {
+    TraceOnce("interface " + key + " is gone; no networks");
+    m_lists.erase(key);
+    return EncodeBssidList({});
+  }
+  if (!DumpScan(ifindex, bsses)) {
+    // Keep what was read last rather than report every network gone over one failed read.
+    auto last = m_lists.find(key);
+    return last != m_lists.end() ? last->second : EncodeBssidList({});
+  }
+  NoteAssociation(key, bsses);
+  std::vector<BYTE> list = BuildBssidList(bsses, kNl80211FreshnessMs);
+  m_lists[key] = list;
+  return list;
+}
+
+void Nl80211Radio::NoteAssociation(const std::string& key, const std::vector<Nl80211Bss>& bsses) {
+  Association& a = m_associations[key];
+  a.readAt = std::chrono::steady_clock::now();
+  a.bssid.reset();
+  for (const auto& b : bsses) {
+    if (b.associated) {
+      a.bssid = b.entry.bssid;
+      break;
+    }
+  }
+}
+
+std::optional<std::array<BYTE, 6>> Nl80211Radio::AssociatedBssid(std::u16string_view adapter, ULONGLONG) {
+  const std::string key = InterfaceName(adapter);
+  auto known = m_associations.find(key);
+  if (known == m_associations.end() || std::chrono::steady_clock::now() - known->second.readAt > kAssociationReuse) {
+    const unsigned ifindex = IndexOf(adapter);
+    std::vector<Nl80211Bss> bsses;
+    if (!ifindex || !DumpScan(ifindex, bsses)) {
+      m_associations.erase(key);
+      return std::nullopt;
+    }
+    NoteAssociation(key, bsses);
+    known = m_associations.find(key);
+  }
+  return known->second.bssid;
+}
+
+namespace {
+
+bool HidesName(const BssDescription& e) {
+  return std::all_of(e.ssid.begin(), e.ssid.begin() + std::min<ULONG>(e.ssidLength, 32), [](BYTE b) { return b == 0; });
+}
+
+// Which of two BSSs of one address stands for the network: the one that hides its name (a hidden
+// network's beacon, not a probe response that a program asking for the name got), else the fresher.
+bool Better(const Nl80211Bss& a, const Nl80211Bss& b) {
+  const bool ha = HidesName(a.entry), hb = HidesName(b.entry);
+  if (ha != hb) return ha;
+  return a.seenMsAgo.value_or(0) < b.seenMsAgo.value_or(0);
+}
+
+}  // namespace
+
+std::vector<BYTE> BuildBssidList(const std::vector<Nl80211Bss>& bsses, unsigned freshnessMs) {
+  // One entry per address, as a device's driver lists networks: the kernel keeps a hidden network's
+  // beacon and each probe response that named it as separate BSSs.
+  std::vector<const Nl80211Bss*> kept;
+  std::map<std::array<BYTE, 6>, std::size_t> byAddress;
+  for (const auto& b : bsses) {
+    if (b.seenMsAgo.value_or(0) > freshnessMs) continue;
+    auto [it, added] = byAddress.emplace(b.entry.bssid, kept.size());
+    if (added) kept.push_back(&b);
+    else if (Better(b, *kept[it->second])) kept[it->second] = &b;
+  }
+  std::vector<BssDescription> entries;
+  entries.reserve(kept.size());
+  for (const Nl80211Bss* b : kept) entries.push_back(b->entry);
+  return EncodeBssidList(entries);
+}
+
+bool Nl80211HasWirelessInterface() { return !Nl80211Radio().WirelessInterfaces().empty(); }

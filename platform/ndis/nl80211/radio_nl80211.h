@@ -1,0 +1,54 @@
+// The machine's real adapters: the kernel's network interfaces, and Wi-Fi through nl80211
+// (libnl-genl-3). Scans are triggered where the process may (CAP_NET_ADMIN) and otherwise left to
+// the kernel and other programs; results are always the kernel's current scan list, which any user
+// may read. No call waits for a scan to finish.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ndis/nl80211/bss_message.h"
+#include "platform/ndis/radio.h"
+
+class Nl80211Radio : public IRadioSource {
+ public:
+  Nl80211Radio();
+  ~Nl80211Radio() override;
+
+  std::vector<RadioAdapter> Adapters() override;
+  ULONGLONG BeginScan(std::u16string_view adapter, ULONGLONG now) override;
+  std::vector<BYTE> ScanResult(std::u16string_view adapter, ULONGLONG at) override;
+  std::optional<std::array<BYTE, 6>> AssociatedBssid(std::u16string_view adapter, ULONGLONG now) override;
+
+  // The interface indexes nl80211 lists; empty (with a trace) when nl80211 cannot be reached.
+  std::set<unsigned> WirelessInterfaces();
+  // The kernel's scan list of one interface, as parsed; false when the dump failed.
+  bool DumpScan(unsigned ifindex, std::vector<Nl80211Bss>& out);
+
+ private:
+  class Socket;
+  struct Association {
+    std::chrono::steady_clock::time_point readAt;
+    std::optional<std::array<BYTE, 6>> bssid;
+  };
+  Socket* Connection();
+  void TraceOnce(const std::string& text);
+  void NoteAssociation(const std::string& interface, const std::vector<Nl80211Bss>& bsses);
+
+  std::unique_ptr<Socket> m_socket;  // opened again after a fault
+  std::set<std::string> m_traced;    // each fault is traced the first time only
+  std::map<std::string, std::vector<BYTE>> m_lists;  // the last list read, by interface name
+  std::map<std::string, Association> m_associations;
+};
+
+// The driver's list from the kernel's scan list: entries seen within freshnessMs only, one per
+// address, in the kernel's order. Of two BSSs of one address the one that hides its name wins (a
+// hidden network stays hidden when some program's probe learned its name), else the fresher.
+std::vector<BYTE> BuildBssidList(const std::vector<Nl80211Bss>& bsses, unsigned freshnessMs);
+
+// True when the kernel reports at least one wireless interface through nl80211.
+bool Nl80211HasWirelessInterface();
