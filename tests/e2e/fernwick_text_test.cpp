@@ -251,11 +251,11 @@ TEST_F(TextHostTest, ATerminalShowsTheListsRowsAndStatusAndQEndsTheProgramNormal
 
 // ---- a pseudo-terminal of the test's own: the ways to end and the terminal put back -------------
 
-enum class Ending { CtrlC, Escape, Sigterm, Sighup };
+enum class Ending { CtrlC, Escape, Sigterm, Sighup, Crash };
 
 class TextHostEnding : public TextHostTest, public ::testing::WithParamInterface<Ending> {};
 
-TEST_P(TextHostEnding, EndsTheProgramNormallyAndPutsTheTerminalBack) {
+TEST_P(TextHostEnding, EveryWayOfEndingPutsTheTerminalBackAndAllButAFaultEndNormally) {
   int master = -1;
   winsize ws{};
   ws.ws_row = 12;
@@ -276,6 +276,7 @@ TEST_P(TextHostEnding, EndsTheProgramNormallyAndPutsTheTerminalBack) {
     case Ending::Escape: ASSERT_EQ(write(master, "\x1b", 1), 1); break;
     case Ending::Sigterm: kill(pid, SIGTERM); break;
     case Ending::Sighup: close(master); break;  // the terminal's window closed
+    case Ending::Crash: kill(pid, SIGSEGV); break;  // as a fault in the program would
   }
   if (GetParam() != Ending::Sighup) {
     ReadUntil(master, out, [](const std::string&) { return false; }, 5000);  // to the end of its output
@@ -287,16 +288,21 @@ TEST_P(TextHostEnding, EndsTheProgramNormallyAndPutsTheTerminalBack) {
     EXPECT_EQ(out.substr(out.size() - 18), "\x1b[0m\x1b[?25h\x1b[?1049l") << out.substr(out.size() - 40);
     close(master);
   }
+  if (GetParam() == Ending::Crash) {
+    EXPECT_EQ(WaitExit(pid), -1) << "the fault's own end, after the terminal";
+    EXPECT_FALSE(fs::exists(dir_ / "Fernwick.txt"));
+    return;
+  }
   EXPECT_EQ(WaitExit(pid), 0);
   ExpectNormalEnd();
 }
 
 std::string EndingName(const ::testing::TestParamInfo<Ending>& p) {
-  static const char* const kNames[] = {"CtrlC", "Escape", "Sigterm", "Sighup"};
+  static const char* const kNames[] = {"CtrlC", "Escape", "Sigterm", "Sighup", "Crash"};
   return kNames[static_cast<int>(p.param)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, TextHostEnding, ::testing::Values(Ending::CtrlC, Ending::Escape, Ending::Sigterm, Ending::Sighup),
+INSTANTIATE_TEST_SUITE_P(Ways, TextHostEnding, ::testing::Values(Ending::CtrlC, Ending::Escape, Ending::Sigterm, Ending::Sighup, Ending::Crash),
                          EndingName);
 
 // A key's escape sequence (an arrow) is not Escape.
@@ -387,13 +393,14 @@ TEST_F(TextHostTest, ThePipedFormWritesTheRowsOfTheListAsAHeadlessDumpShowsThem)
   fs::remove(dir_ / "Fernwick.txt");
   std::ofstream(dir_ / "registry.reg", std::ios::binary) << kRegistry;
 
-  // The same scenario on real time into a pipe, until a block shows Fading gone.
+  // The same scenario on real time into a pipe, until a block shows Fading gone, and one more.
   const Spawned s = SpawnPiped(Args({"--text"}));
   ASSERT_GT(s.pid, 0);
   std::string text;
   ASSERT_TRUE(ReadUntil(s.out, text, [](const std::string& t) {
     const auto gone = t.find("-----");
-    return gone != std::string::npos && t.find("\n\n", gone) != std::string::npos;
+    const auto end = gone == std::string::npos ? gone : t.find("\n\n", gone);
+    return end != std::string::npos && t.find("\n\n", end + 2) != std::string::npos;
   })) << text;
   kill(s.pid, SIGTERM);
   ReadUntil(s.out, text, [](const std::string&) { return false; }, 5000);
@@ -416,9 +423,13 @@ TEST_F(TextHostTest, ThePipedFormWritesTheRowsOfTheListAsAHeadlessDumpShowsThem)
   }
   // The same moments in the same order, each the same rows in the same order with the same cells.
   EXPECT_EQ(piped, dumped) << text;
-  // A block also comes when only the times changed: the last-seen times moved on.
+  // A block also comes when only the times changed: the last after Fading went is the same moment
+  // as the one before it, with the last-seen times moved on.
   ASSERT_GE(blocks.size(), 3u) << text;
-  EXPECT_NE(blocks[0][0][9], blocks[blocks.size() - 1][0][9]);
+  const auto& last = blocks[blocks.size() - 1];
+  const auto& before = blocks[blocks.size() - 2];
+  EXPECT_NE(last, before);
+  EXPECT_NE(last[0][9], before[0][9]);
 }
 
 TEST_F(TextHostTest, WithNeitherTerminalNorDisplayNorScriptItScansUntilASignalEndsIt) {
