@@ -243,6 +243,22 @@ TEST_F(TextHostTest, ATerminalShowsTheListsRowsAndStatusAndQEndsTheProgramNormal
   EXPECT_TRUE(ColorsBefore(colored, "* ").count("33"));
   EXPECT_TRUE(ColorsBefore(colored, "Caf\xC3\xA9 Lumen").empty());
 
+  // The screen as a picture, kept beside the test program for a look: red and yellow ink in it.
+  std::ofstream(dir_ / "screen.txt", std::ios::binary) << colored;
+  const fs::path png = fs::path(FERNWICK_SCREENS_DIR) / "terminal_list.png";
+  fs::create_directories(png.parent_path());
+  ASSERT_EQ(std::system((std::string(FERNWICK_TERMINAL_PNG) + " " + png.string() + " < " + Path("screen.txt")).c_str()), 0);
+  const Png picture = ReadPng(png);
+  int red = 0, yellow = 0;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const COLORREF c = picture.At(x, y);
+      red += GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80;
+      yellow += GetRValue(c) > 180 && GetGValue(c) > 180 && GetBValue(c) < 80;
+    }
+  EXPECT_GT(red, 50);
+  EXPECT_GT(yellow, 5);
+
   ASSERT_EQ(tmux.Run("send-keys -t fw q"), 0);
   ASSERT_TRUE(Eventually([&] { return ReadText(dir_ / "code.txt").find('\n') != std::string::npos; }));
   EXPECT_EQ(ReadText(dir_ / "code.txt"), "0\n");
