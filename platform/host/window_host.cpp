@@ -6,7 +6,6 @@
 
 #include "platform/base/geometry.h"
 #include "platform/host/ending.h"
-#include "platform/kernel/clock.h"
 #include "platform/kernel/sound.h"
 #include "platform/ui/input.h"
 #include "platform/ui/screen.h"
@@ -129,12 +128,7 @@ bool WindowHost::Open(int zoom) {
 
 void WindowHost::Install() {
   DeviceSound::SetSink(&impl_->sound);
-  WindowSystem::SetInputWaiter([this] {
-    const ULONGLONG due = WindowSystem::NextTimerDue();
-    const ULONGLONG now = DeviceClock::Now();
-    const int timeout = due == 0 ? 1000 : static_cast<int>(std::min<ULONGLONG>(due > now ? due - now : 0, 1000));
-    Pump(timeout);
-  });
+  WindowSystem::SetInputWaiter([this] { Pump(RealTimeWaitMs()); });
 }
 
 void WindowHost::Pump(int timeoutMs) {
