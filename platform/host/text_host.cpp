@@ -123,6 +123,10 @@ struct TextHost::Impl {
     while (n > 0) {
       const ssize_t k = write(out, p, n);
       if (k < 0 && errno == EINTR) continue;
+      if (k < 0 && errno == EAGAIN) {
+        pollfd writable{out, POLLOUT, 0};
+        if (poll(&writable, 1, 1000) > 0) continue;
+      }
       if (k <= 0) {
         // A reader that went away (a closed pipe, a hung-up terminal) ends the program normally.
         ending = true;
@@ -152,8 +156,8 @@ struct TextHost::Impl {
       if (!IsWindowVisible(c) || WideCompareNoCase(GetClassNameString(c), u"Static") != 0) continue;
       const std::u16string text = GetWindowTextString(c);
       if (text.empty()) continue;
-      const DWORD align = static_cast<DWORD>(GetWindowLong(c, GWL_STYLE)) & 0x3;
-      std::u16string& into = align == SS_RIGHT ? hint : status;
+      const DWORD type = static_cast<DWORD>(GetWindowLong(c, GWL_STYLE)) & 0x1F;  // the static's kind
+      std::u16string& into = type == SS_RIGHT ? hint : status;
       if (!into.empty()) into += u"  ";
       into += text;
     }
