@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -96,10 +97,11 @@ void BM_ScanPeriod(benchmark::State& state) {
   auto dialog = std::make_unique<CMainDlg>();
   dialog->Create(IDD_MAIN);
   RunFor(2000);  // the list is full from the second tick on
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) RunFor(500);
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
   // Real time per iteration over the 500 ms period, in percent.
-  state.counters["core_percent"] = benchmark::Counter(static_cast<double>(state.iterations()) * 0.5 / 100.0,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["core_percent"] = spent.count() / static_cast<double>(state.iterations()) / 0.5 * 100.0;
   int visible = 0, active = 0;
   g_NetworkTable.RebuildList(visible, active);
   state.counters["networks"] = visible;

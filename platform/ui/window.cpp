@@ -170,7 +170,7 @@ ATOM RegisterClass(const WNDCLASSW* wc) {
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;
   }
-  if (S().classFault != 0) {
+  if (S().classFault) {
     SetLastError(S().classFault);
     return 0;
   }

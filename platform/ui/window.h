@@ -294,7 +294,7 @@ void SetCreationHook(std::function<void(HWND)> hook);
 void AddDestroyListener(std::function<void(HWND)> listener);
 // Dispatches everything pending without waiting (tests).
 void PumpPending();
-// A class-table fault for tests: while `error` is not 0 every RegisterClass of a new name fails
-// with it (ERROR_NOT_ENOUGH_MEMORY: the table is full); 0 ends it, and so does Reset.
+// A full class table, for tests: until the next Reset, RegisterClass refuses every class with
+// `error`, so that a program's handling of a refused registration can be seen.
 void FailClassRegistrations(DWORD error = ERROR_NOT_ENOUGH_MEMORY);
 }  // namespace WindowSystem

@@ -93,7 +93,7 @@ struct State {
   std::function<void(HWND)> creationHook;
   std::vector<std::function<void(HWND)>> destroyListeners;
   std::vector<HDC> windowDcs;
-  DWORD classFault = 0;  // while not 0, RegisterClass fails with this error
+  DWORD classFault = 0;  // RegisterClass refuses with this error while it is not 0
 };
 
 State& S();

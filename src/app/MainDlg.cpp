@@ -4,7 +4,6 @@
 
 #include "platform/base/trace.h"
 #include "platform/kernel/clock.h"
-
 #include "src/netdata/NetworkTable.h"
 #include "src/options/LanguageStrings.h"
 #include "src/options/OptionsDlg.h"

@@ -264,19 +264,24 @@ TEST_F(Fernwick, APressThatSlidesOffSuspendChangesNeitherItsCaptionNorTheScannin
   EXPECT_EQ(Window(Dump("tapped.json"), 1006)["text"], "Resume") << "a whole tap suspends";
 }
 
-TEST_F(Fernwick, NoTickWhileTheListMenuIsOpen) {
+TEST_F(Fernwick, NoScanBlinkOrPurgeWhileTheListMenuIsOpen) {
   const json scenario = Street(json::array({Steady("00:12:a9:00:00:01", "Alpha", -55)}));
-  // The first row of the list, below its header.
+  // The menu opens at 2.5 s (just after a blink drew the indicator) on the first row of the list,
+  // below its header, and stays open past the first purge time (60 s).
   const std::string row = "tap 40 82\n";
-  const RunResult r = RunProgram("wait 2500\n" + row + "wait 5000\ndump open.json\nscreenshot open.png\n" +
-                                     "tap 230 300\nwait 600\ndump closed.json\nok\n",
-                                 Scenario(scenario));
+  const RunResult r = RunProgram("wait 2500\n" + row + "wait 65000\ndump open.json\nscreenshot open1.png\n" +
+                                     "wait 250\nscreenshot open2.png\ntap 230 300\nwait 600\ndump closed.json\nok\n",
+                                 "--trace " + Scenario(scenario));
   ASSERT_EQ(r.code, 0) << r.errors;
   const json open = Dump("open.json");
   ASSERT_EQ(Items(open), 1);
   EXPECT_EQ(Rows(open)[0][9], "26/03/12 14:05:11") << "merged at 2 s, nothing since the menu opened";
   EXPECT_NE(Find(open, "class", "#32768"), nullptr) << "the menu is open";
-  EXPECT_EQ(Rows(Dump("closed.json"))[0][9], "26/03/12 14:05:17") << "the first tick after the menu closed";
+  const int ink1 = IndicatorInk(ReadPng(dir_ / "open1.png"), kIndicatorPortrait);
+  EXPECT_GT(ink1, 100);
+  EXPECT_EQ(IndicatorInk(ReadPng(dir_ / "open2.png"), kIndicatorPortrait), ink1) << "no blinking";
+  EXPECT_EQ(r.errors.find("purging stale networks"), std::string::npos) << "the purge at 60 s was skipped";
+  EXPECT_EQ(Rows(Dump("closed.json"))[0][9], "26/03/12 14:06:17") << "the first tick after the menu closed";
 }
 
 TEST_F(Fernwick, ASecondAdapterChosenOnTheOptionsPageIsReadByTheNextTick) {
@@ -289,10 +294,14 @@ TEST_F(Fernwick, ASecondAdapterChosenOnTheOptionsPageIsReadByTheNextTick) {
           "wait 1000\ndump a.json\nwait 1000\ndump b.json\nok\n",
       Scenario(scenario));
   ASSERT_EQ(r.code, 0) << r.errors;
-  EXPECT_EQ(Rows(Dump("first.json"))[0][9], "26/03/12 14:05:12");
+  const json first = Dump("first.json");
+  EXPECT_EQ(Window(first, 1004)["text"], "A-Radio") << "reported B, A; listed A, B; the first is chosen";
+  EXPECT_EQ(Rows(first)[0][9], "26/03/12 14:05:12");
   const json picked = Dump("picked.json");
   EXPECT_EQ(Window(picked, 1004)["text"], "B-Radio");
-  EXPECT_EQ(Rows(Dump("a.json"))[0][9], "26/03/12 14:05:12") << "read B-Radio, which had no scan yet";
+  const json a = Dump("a.json");
+  EXPECT_EQ(Rows(a)[0][9], "26/03/12 14:05:12") << "read B-Radio, which had no scan yet";
+  EXPECT_EQ(Status(a), "1/1 active") << "an empty read merges nothing: the record stays present";
   EXPECT_EQ(Rows(Dump("b.json"))[0][9], "26/03/12 14:05:14") << "the scan B-Radio was asked for at 4 s";
   EXPECT_NE(Registry().find("\"Adapter\"=\"B-Radio\""), std::string::npos) << Registry();
 }
@@ -379,6 +388,13 @@ TEST_F(Fernwick, ASquareScreenGetsTheMessageAndTheProgramRunsOn) {
   EXPECT_NE(r.errors.find("This program does not support square screen or resolutions below QVGA."),
             std::string::npos)
       << r.errors;
+
+  // Other square or small screens get it too, once, and the program runs on.
+  for (const char* screen : {"480x480", "176x220"}) {
+    r = RunProgram("answer ok\nwait 2500\ndump s.json\nok\n", std::string("--screen ") + screen);
+    EXPECT_EQ(r.code, 0) << screen << ": " << r.errors;
+    EXPECT_GT(Items(Dump("s.json")), 30) << screen;
+  }
 
   // QVGA and VGA screens in both directions show no message.
   for (const char* screen : {"240x320", "320x240", "480x640", "640x480"}) {

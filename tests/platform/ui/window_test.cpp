@@ -51,24 +51,6 @@ TEST_F(UiTest, AFullClassTableRefusesNewClassesUntilTheNextReset) {
   EXPECT_NE(RegisterClass(&wc), 0);
 }
 
-TEST_F(UiTest, AClassTableFaultRefusesNewClassesUntilItEnds) {
-  WNDCLASSW wc;
-  wc.lpfnWndProc = DefWindowProc;
-  wc.lpszClassName = u"Refused";
-  WindowSystem::FailClassRegistrations();
-  EXPECT_EQ(RegisterClass(&wc), 0);
-  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
-  EXPECT_FALSE(GetClassInfo(nullptr, u"Refused", nullptr));
-  EXPECT_TRUE(GetClassInfo(nullptr, u"Logger", nullptr)) << "classes already there stay";
-  WindowSystem::FailClassRegistrations(0);
-  EXPECT_NE(RegisterClass(&wc), 0);
-  WindowSystem::FailClassRegistrations();
-  WindowSystem::Reset();
-  wc.lpszClassName = u"AfterReset";
-  EXPECT_NE(RegisterClass(&wc), 0) << "a reset ends the fault";
-  EXPECT_TRUE(GetClassInfo(nullptr, u"Button", nullptr));
-}
-
 TEST_F(UiTest, CoordinatesMapBetweenClientWindowAndScreen) {
   HWND top = Top(10, 40, 200, 200);
   HWND framed = Child(top, 1, 20, 30, 50, 50, WS_CHILD | WS_VISIBLE | WS_BORDER);
