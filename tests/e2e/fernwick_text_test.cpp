@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -337,6 +338,40 @@ TEST_F(TextHostTest, AnArrowKeyDoesNotEndTheProgram) {
   close(master);
   EXPECT_EQ(WaitExit(pid), 0);
   ExpectNormalEnd();
+}
+
+// A smaller terminal gets a cleared screen laid out for it: fewer rows and the count of the others.
+TEST_F(TextHostTest, AResizedTerminalIsRedrawnForItsNewSize) {
+  int master = -1;
+  winsize ws{};
+  ws.ws_row = 12;
+  ws.ws_col = 100;
+  const auto args = Args();
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) Exec(args);
+  std::string out;
+  ASSERT_TRUE(ReadUntil(master, out, [](const std::string& s) { return s.find("4/4 active") != std::string::npos; })) << out;
+  EXPECT_EQ(out.find("more"), std::string::npos);
+  ws.ws_row = 5;
+  ws.ws_col = 40;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);  // the terminal sends SIGWINCH
+  const std::size_t before = out.size();
+  ASSERT_TRUE(ReadUntil(master, out, [&](const std::string& s) { return s.find("+2 more", before) != std::string::npos; }))
+      << out.substr(before);
+  // The frame that counts the others: drawn on a cleared screen, on five lines and no more.
+  const std::size_t more = out.find("+2 more", before);
+  const std::size_t clear = out.rfind("\x1b[2J", more);
+  ASSERT_NE(clear, std::string::npos);
+  ASSERT_GE(clear, before) << "cleared after the resize";
+  const std::size_t next = out.find("\x1b[H", more);
+  const std::string frame = out.substr(clear, next == std::string::npos ? std::string::npos : next - clear);
+  EXPECT_NE(frame.find("\x1b[5;1H"), std::string::npos) << frame;
+  EXPECT_EQ(frame.find("\x1b[6;1H"), std::string::npos) << frame;
+  ASSERT_EQ(write(master, "q", 1), 1);
+  ReadUntil(master, out, [](const std::string&) { return false; }, 5000);
+  close(master);
+  EXPECT_EQ(WaitExit(pid), 0);
 }
 
 // ---- a pipe, and neither a terminal nor a pipe -------------------------------------------------
