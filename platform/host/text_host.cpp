@@ -184,9 +184,9 @@ struct TextHost::Impl {
     if (drawn && !full && frame == last) return;
     std::string s = full ? "\x1b[H\x1b[2J" : "\x1b[H";
     const auto lines = RenderScreen(frame, width, height, colors);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      s += "\x1b[" + std::to_string(i + 1) + ";1H" + lines[i] + "\x1b[0m\x1b[K";
-    }
+    // Each line is cleared before it is written: clearing after a line that fills the width would
+    // erase its last character on terminals that keep the cursor on it.
+    for (std::size_t i = 0; i < lines.size(); ++i) s += "\x1b[" + std::to_string(i + 1) + ";1H\x1b[2K" + lines[i] + "\x1b[0m";
     if (static_cast<int>(lines.size()) < height) s += "\x1b[" + std::to_string(lines.size() + 1) + ";1H\x1b[J";
     Write(s);
     last = std::move(frame);
