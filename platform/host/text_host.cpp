@@ -261,6 +261,8 @@ void TextHost::Start() {
   if (isatty(impl_->in) && tcgetattr(impl_->in, &g_term.saved) == 0) {
     g_term.in = impl_->in;
     impl_->keys = true;
+  } else if (tcgetattr(impl_->out, &g_term.saved) == 0) {
+    g_term.in = impl_->out;  // no keys from elsewhere, but nothing typed is echoed over the list
   }
   std::atexit(GiveBackAtExit);
   struct sigaction sa{};
