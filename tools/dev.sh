@@ -6,7 +6,8 @@
 #   tools/dev.sh fuzz NAME DURATION [libFuzzer options...]
 #                                          build the fuzz preset and run one fuzz target for DURATION
 #                                          (30s, 30m, 2h): NAME is registry, scenario, bssid_list,
-#                                          auth_mode or text_render; the corpus grows in build/fuzz/corpus/NAME
+#                                          auth_mode or text_render; the corpus grows in build/fuzz/corpus/NAME;
+#                                          FUZZ_JOBS=N runs N fuzzers at once and adds up their counts
 #   tools/dev.sh hwsim [BOOTS]             the nl80211 radio against a real kernel under qemu (root; see tools/hwsim_test.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -12,6 +12,7 @@
 #include "platform/host/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/options.h"
+#include "platform/host/places.h"
 #include "platform/host/text_host.h"
 #include "platform/host/window_host.h"
 #include "platform/kernel/clock.h"
@@ -24,12 +25,8 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: fernwick [--headless] [--script FILE] [--text] [--screen WxH] [--zoom N] [--radio SOURCE]\n"
-    "                [--registry FILE] [--program-dir DIR] [--clock YYYY-MM-DDTHH:MM:SS] [--trace]\n";
-
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "fernwick: %s\n%s", message.c_str(), kUsage);
+  std::fprintf(stderr, "fernwick: %s\n%s", message.c_str(), kDeviceUsage);
   return 2;
 }
 
@@ -40,6 +37,10 @@ SYSTEMTIME MachineTime() {
   now.wMilliseconds = 0;
   return now;
 }
+
+// The program's folder, and why it could not be made (empty when it is there).
+std::string g_programDir;
+std::string g_programDirProblem;
 
 // The device set-up both hosts share; false (with the message printed) when the radio fails.
 bool SetUpDevice(const DeviceOptions& options, bool virtualTime) {
@@ -52,7 +53,7 @@ bool SetUpDevice(const DeviceOptions& options, bool virtualTime) {
   if (const std::string why = DeviceRegistry::UnreadableReason(); !why.empty())
     std::fprintf(stderr, "fernwick: cannot read the registry %s: %s; settings are not saved in this run\n",
                  Utf16ToUtf8(DeviceRegistry::CurrentPath()).c_str(), why.c_str());
-  if (!options.programDir.empty()) DeviceModule::SetProgramDirectory(Utf8ToUtf16(options.programDir));
+  DeviceModule::SetProgramDirectory(Utf8ToUtf16(g_programDir));
   // Without the option the machine's Wi-Fi is used when it has some, else the built-in scenario.
   if (!InstallRadio(Utf8ToUtf16(options.radio), error)) {
     Fail("--radio " + options.radio + ": " + error);
@@ -64,10 +65,18 @@ bool SetUpDevice(const DeviceOptions& options, bool virtualTime) {
   return true;
 }
 
+// The program's export runs as it ends; without its folder it has nowhere to go.
+int NoteAtExit(int code) {
+  if (!g_programDirProblem.empty())
+    std::fprintf(stderr, "fernwick: the network list was not exported: the program folder %s could not be made\n",
+                 g_programDir.c_str());
+  return code;
+}
+
 int RunWindowed(WindowHost& window, const DeviceOptions& options) {
   if (!SetUpDevice(options, false)) return 2;
   window.Install();
-  return AfxWinMain();
+  return NoteAtExit(AfxWinMain());
 }
 
 // The list as text on the terminal (or into a pipe), on real time.
@@ -78,7 +87,7 @@ int RunText(const DeviceOptions& options, bool terminal) {
   host.Install();
   const int code = AfxWinMain();
   host.Finish();
-  return code;
+  return NoteAtExit(code);
 }
 
 // Neither a display nor a terminal nor a script: on real time until a signal ends it.
@@ -87,7 +96,7 @@ int RunUnattended(const DeviceOptions& options) {
   UnattendedHost host;
   host.Install();
   std::fprintf(stderr, "fernwick: no display and no terminal: scanning until SIGTERM, SIGINT or SIGHUP ends it\n");
-  return AfxWinMain();
+  return NoteAtExit(AfxWinMain());
 }
 
 // The script from its file or standard input, at most kMaxReadFileBytes (files.h) either way.
@@ -120,14 +129,30 @@ int DeviceMain(int argc, char** argv) {
   std::string error;
   const auto options = ParseDeviceOptions(args, error);
   if (!options) return Fail(error);
+  const EnvLookup env = [](const char* name) { return std::getenv(name); };
+  if (options->help) {
+    std::fputs(HelpText(*options, env).c_str(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("fernwick %s\n", FERNWICK_VERSION);
+    return 0;
+  }
+  // The export file goes in the program's folder: the user's data folder unless told otherwise,
+  // since an installed program's own folder is not the user's to write. Reported once when it
+  // cannot be made; the program runs all the same.
+  g_programDir = options->programDir.empty() ? DefaultProgramDir(env) : options->programDir;
+  g_programDirProblem = MakeFolder(g_programDir);
+  if (!g_programDirProblem.empty())
+    std::fprintf(stderr, "fernwick: cannot make the program folder %s (%s); the network list cannot be exported in this run\n",
+                 g_programDir.c_str(), g_programDirProblem.c_str());
   // A window when there is a display to show it on (one nobody can see would run until killed);
   // else the list as text on a terminal, or, with no terminal either, on real time until a signal.
   // A script (or --headless) means the headless host on virtual time.
-  WindowHost window;
-  if (!options->headless && !options->text && HasDisplay([](const char* name) { return std::getenv(name); }) &&
-      window.Open(options->zoom))
-    return RunWindowed(window, *options);
   if (!options->headless) {
+    WindowHost window;
+    DeviceScreen::SetSize(options->width, options->height);  // the window opens at the device's size
+    if (!options->text && HasDisplay(env) && window.Open(options->zoom)) return RunWindowed(window, *options);
     const bool terminal = isatty(STDOUT_FILENO) != 0;
     if (options->text || terminal) return RunText(*options, terminal);
     return RunUnattended(*options);
@@ -152,5 +177,5 @@ int DeviceMain(int argc, char** argv) {
   const int code = AfxWinMain();
   if (runner.Remaining() > 0)
     std::fprintf(stderr, "fernwick: the program ended with %zu script lines left\n", runner.Remaining());
-  return code;
+  return NoteAtExit(code);
 }

@@ -66,6 +66,10 @@ std::optional<DeviceOptions> ParseDeviceOptions(const std::vector<std::string>& 
       o.text = true;
     } else if (a == "--trace") {
       o.trace = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--script") {
       if (!value(o.script)) return std::nullopt;
       o.headless = true;

@@ -15,12 +15,14 @@ struct DeviceOptions {
   std::string script;  // empty: standard input
   int width = 240;
   int height = 320;
-  int zoom = 2;
+  int zoom = 0;  // 0: the largest of 2 and 1 at which the window fits the desktop
   std::string radio;
   std::string registry;
   std::string programDir;
   std::optional<SYSTEMTIME> clock;
   bool trace = false;
+  bool help = false;     // --help: print the usage and where the files are, run nothing
+  bool version = false;  // --version
 };
 
 // Nullopt with a message for the user when an option is unknown or malformed.

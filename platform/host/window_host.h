@@ -3,6 +3,8 @@
 // button, and the program's sounds go to the audio device.
 #pragma once
 
+#include "platform/base/wintypes.h"
+
 class WindowHost {
  public:
   WindowHost() = default;
@@ -10,12 +12,17 @@ class WindowHost {
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
-  // False when no display can be opened.
+  // False when no display can be opened. Zoom 0 picks the largest of 2 and 1 that fits the desktop.
   bool Open(int zoom);
   // Becomes the window system's input waiter and the device's sound sink.
   void Install();
-  // Delivers what SDL has queued; waits up to timeoutMs for the first event. Public for tests.
+  // Shows what changed on the screen, then delivers what SDL has queued, waiting up to timeoutMs
+  // (negative: for ever) for the first event. Public for tests.
   void Pump(int timeoutMs);
+  // For tests: the window pixels per screen pixel, and the part of the window (in window pixels)
+  // that the last Pump put on the display, empty when nothing had changed.
+  int Zoom() const;
+  RECT LastShown() const;
 
  private:
   struct Impl;

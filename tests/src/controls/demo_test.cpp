@@ -3,7 +3,6 @@
 // beside the test program (controls_up.png, controls_down.png, controls_slider_held.png) to be
 // looked at; the checks are the pixels and states that say each control did its part.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -14,6 +13,7 @@
 
 #include "platform/gfx/gdi.h"
 #include "platform/kernel/resources.h"
+#include "tests/e2e/e2e_util.h"
 #include "tests/src/controls/demo/demo_res.h"
 
 extern const RESOURCE_TABLE g_ModuleResources;
@@ -21,6 +21,8 @@ extern const RESOURCE_TABLE g_ModuleResources;
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::Png;
+using e2e::ReadPng;
 
 // One of the program's bitmaps, read pixel by pixel.
 struct Image {
@@ -54,29 +56,6 @@ Image LoadImage(UINT id) {
   if (bitmap) DeleteObject(bitmap);
   SetModuleResources(nullptr);
   return image;
-}
-
-struct Png {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgb;
-  COLORREF At(int x, int y) const {
-    const auto* p = &rgb[static_cast<std::size_t>((y * width + x) * 3)];
-    return RGB(p[0], p[1], p[2]);
-  }
-};
-
-Png ReadPng(const fs::path& path) {
-  Png out;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  return out;
 }
 
 const nlohmann::json* FindId(const nlohmann::json& node, int id) {

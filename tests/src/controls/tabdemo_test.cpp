@@ -2,7 +2,6 @@
 // that switches pages, a held forward button. The screenshots stay in the build tree to look at;
 // the checks are the pixels and window states that say each step did what it should.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -13,33 +12,13 @@
 #include <vector>
 
 #include "platform/gfx/gdi.h"
+#include "tests/e2e/e2e_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Png {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgb;
-  COLORREF At(int x, int y) const {
-    const auto* p = &rgb[static_cast<std::size_t>((y * width + x) * 3)];
-    return RGB(p[0], p[1], p[2]);
-  }
-};
-
-Png ReadPng(const fs::path& path) {
-  Png out;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  return out;
-}
+using e2e::Png;
+using e2e::ReadPng;
 
 // Whether the page dialog whose label has this text is visible.
 bool PageVisible(const nlohmann::json& node, const std::string& label) {

@@ -3,7 +3,6 @@
 // layout_app.cpp), and below them every bitmap at its real size and at 4x, each on the colour it
 // will stand on and drawn the way the program draws it (transparent colour left out).
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,29 +16,13 @@
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/png.h"
 #include "src/res/resource.h"
+#include "tests/e2e/e2e_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgb;
-};
-
-Image ReadPng(const fs::path& path) {
-  Image out;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  return out;
-}
+using e2e::Png;
+using e2e::ReadPng;
 
 COLORREF Pale(COLORREF c) {
   auto p = [](BYTE x) { return static_cast<BYTE>(x + (255 - x) / 2); };
@@ -155,7 +138,7 @@ TEST_F(ContactSheet, TemplatesOnTheScreenAndEveryBitmap) {
   SetTextColor(screen, RGB(40, 40, 48));
 
   for (int i = 0; i < 3; ++i) {
-    const Image shot = ReadPng(dir_ / shots[i]);
+    const Png shot = ReadPng(dir_ / shots[i]);
     ASSERT_EQ(shot.width, kScreenW) << shots[i];
     ASSERT_EQ(shot.height, kScreenH);
     const int left = kGap + i * (kScreenW + kGap);

@@ -1,0 +1,93 @@
+// The window host on SDL's dummy video driver (a 1024 x 768 desktop): the zoom that fits, and
+// which part of the window each Pump puts on the display.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/host/window_host.h"
+#include "platform/ui/screen.h"
+#include "tests/platform/ui/ui_test_util.h"
+
+namespace {
+
+class WindowHostZoom : public UiTest {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    UiTest::SetUp();
+  }
+};
+
+TEST_F(WindowHostZoom, WithoutZoomTheWindowTakesTheLargestOfTwoAndOneThatFitsAndFollowsRotation) {
+  struct Case {
+    int width, height, zoom;
+  };
+  for (const Case c : {Case{240, 320, 2}, Case{320, 240, 2}, Case{480, 640, 1}, Case{640, 480, 1}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    DeviceScreen::SetSize(c.width, c.height);
+    WindowHost host;
+    ASSERT_TRUE(host.Open(0));
+    host.Pump(0);
+    EXPECT_EQ(host.Zoom(), c.zoom);
+  }
+  // 400 x 300 fits at 2 (800 x 600); turned, 300 x 400 does not (600 x 800) and drops to 1.
+  DeviceScreen::SetSize(400, 300);
+  WindowHost host;
+  ASSERT_TRUE(host.Open(0));
+  host.Pump(0);
+  EXPECT_EQ(host.Zoom(), 2);
+  DeviceScreen::Rotate();
+  host.Pump(0);
+  EXPECT_EQ(host.Zoom(), 1);
+  const RECT all = host.LastShown();
+  EXPECT_EQ(all.right - all.left, 300);
+  EXPECT_EQ(all.bottom - all.top, 400) << "a new size shows the whole screen";
+
+  // An asked zoom is kept whatever the size.
+  DeviceScreen::SetSize(640, 480);
+  WindowHost asked;
+  ASSERT_TRUE(asked.Open(3));
+  asked.Pump(0);
+  EXPECT_EQ(asked.Zoom(), 3);
+}
+
+TEST_F(WindowHostZoom, OnlyWhatChangedIsPutOnTheDisplayAndNothingWhenNothingChanged) {
+  WindowHost host;
+  ASSERT_TRUE(host.Open(2));
+  host.Pump(0);
+  RECT r = host.LastShown();
+  EXPECT_EQ(r.right - r.left, 480);
+  EXPECT_EQ(r.bottom - r.top, 640) << "the first Pump shows everything";
+  host.Pump(0);
+  r = host.LastShown();
+  EXPECT_TRUE(r.right == r.left || r.bottom == r.top) << "nothing changed, nothing shown";
+
+  // Two changed pixels far apart: the box round both, at the zoom.
+  auto screen = DeviceScreen::GetSurface();
+  screen->Row(20)[10] ^= 0xFFFFFF;
+  screen->Row(23)[15] ^= 0xFFFFFF;
+  host.Pump(0);
+  r = host.LastShown();
+  EXPECT_EQ(r.left, 20);
+  EXPECT_EQ(r.top, 40);
+  EXPECT_EQ(r.right, 32);
+  EXPECT_EQ(r.bottom, 48);
+  host.Pump(0);
+  r = host.LastShown();
+  EXPECT_TRUE(r.right == r.left || r.bottom == r.top);
+
+  // A window system's "exposed" (another window was over it) puts everything again.
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_EXPOSED;
+  SDL_PushEvent(&e);
+  host.Pump(0);
+  host.Pump(0);
+  r = host.LastShown();
+  EXPECT_EQ(r.right - r.left, 480);
+  EXPECT_EQ(r.bottom - r.top, 640);
+}
+
+}  // namespace

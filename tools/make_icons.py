@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Draws the desktop icon of Fernwick from the program's own radio mast (the activity indicator
+described in tools/make_bitmaps.py) into data/icons/hicolor/: PNGs of 48 and 128 pixels and a
+scalable SVG, each the mast on a rounded square of the main window's caption blue.
+
+    python3 tools/make_icons.py            (writes the icons)
+    python3 tools/make_icons.py --check    (fails when a checked-in icon differs; a test)
+
+Standard library only, the same bytes on every run.
+"""
+
+import math
+import os
+import struct
+import sys
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_bitmaps as mb  # noqa: E402
+
+MAST = 42     # the mast picture's own size: shapes are in its pixels
+MARGIN = 3    # around the mast, in those pixels, inside the icon's square
+SIDE = MAST + 2 * MARGIN
+CORNER = 8    # the square's corner radius
+
+
+class Recorder:
+    """Stands in for make_bitmaps.Picture while the mast is drawn: keeps its shapes."""
+
+    def __init__(self, *args, **kwargs):
+        self.shapes = []
+
+    def paint(self, shape, colour):
+        self.shapes.append((shape, colour))
+        return self
+
+
+def mast_shapes():
+    real = mb.Picture
+    mb.Picture = Recorder
+    try:
+        return mb.radio_mast().shapes
+    finally:
+        mb.Picture = real
+
+
+def icon_shapes():
+    ground = (mb.RoundRect(-MARGIN, -MARGIN, MAST + MARGIN, MAST + MARGIN, CORNER), mb.CAPTION)
+    return [ground] + mast_shapes()
+
+
+# ---- PNG -----------------------------------------------------------------------------------------
+
+def render(size, samples=4):
+    """RGBA rows of the icon at size x size pixels."""
+    scale = SIDE / size
+    colour = [[(0.0, 0.0, 0.0)] * size for _ in range(size)]  # premultiplied
+    cover = [[0.0] * size for _ in range(size)]
+    step = 1.0 / samples
+    for shape, c in icon_shapes():
+        x0, y0, x1, y1 = shape.box()
+        px0 = max(0, int(math.floor((x0 + MARGIN) / scale)))
+        px1 = min(size, int(math.ceil((x1 + MARGIN) / scale)) + 1)
+        py0 = max(0, int(math.floor((y0 + MARGIN) / scale)))
+        py1 = min(size, int(math.ceil((y1 + MARGIN) / scale)) + 1)
+        for py in range(py0, py1):
+            for px in range(px0, px1):
+                hits = 0
+                for sy in range(samples):
+                    for sx in range(samples):
+                        x = (px + (sx + 0.5) * step) * scale - MARGIN
+                        y = (py + (sy + 0.5) * step) * scale - MARGIN
+                        hits += shape.contains(x, y)
+                if not hits:
+                    continue
+                a = hits / (samples * samples)
+                old = colour[py][px]
+                colour[py][px] = tuple(old[i] * (1 - a) + c[i] * a for i in range(3))
+                cover[py][px] = cover[py][px] * (1 - a) + a
+    rows = []
+    for y in range(size):
+        row = bytearray()
+        for x in range(size):
+            a = cover[y][x]
+            if a <= 0:
+                row += bytes(4)
+                continue
+            row += bytes(max(0, min(255, round(colour[y][x][i] / a))) for i in range(3))
+            row.append(max(0, min(255, round(a * 255))))
+        rows.append(bytes(row))
+    return rows
+
+
+def png_bytes(rows):
+    h, w = len(rows), len(rows[0]) // 4
+    raw = b"".join(b"\0" + r for r in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+# ---- SVG -----------------------------------------------------------------------------------------
+
+def num(v):
+    return ("%.3f" % v).rstrip("0").rstrip(".")
+
+
+def hexcolour(c):
+    return "#%02x%02x%02x" % c
+
+
+def svg_shape(shape, c):
+    fill = hexcolour(c)
+    if isinstance(shape, mb.RoundRect):
+        return '<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="%s"/>' % (
+            num(shape.x0), num(shape.y0), num(shape.x1 - shape.x0), num(shape.y1 - shape.y0), num(shape.r), fill)
+    if isinstance(shape, mb.Rect):
+        return '<rect x="%s" y="%s" width="%s" height="%s" fill="%s"/>' % (
+            num(shape.x0), num(shape.y0), num(shape.x1 - shape.x0), num(shape.y1 - shape.y0), fill)
+    if isinstance(shape, mb.Circle):
+        return '<circle cx="%s" cy="%s" r="%s" fill="%s"/>' % (num(shape.cx), num(shape.cy), num(shape.r), fill)
+    if isinstance(shape, mb.Stroke):
+        return '<line x1="%s" y1="%s" x2="%s" y2="%s" stroke="%s" stroke-width="%s" stroke-linecap="round"/>' % (
+            num(shape.p[0]), num(shape.p[1]), num(shape.q[0]), num(shape.q[1]), fill, num(2 * shape.r))
+    if isinstance(shape, mb.Arc):
+        def at(r, a):
+            return num(shape.cx + r * math.cos(math.radians(a))), num(shape.cy - r * math.sin(math.radians(a)))
+        large = 1 if shape.a1 - shape.a0 > 180 else 0
+        o0, o1 = at(shape.r1, shape.a0), at(shape.r1, shape.a1)
+        i1, i0 = at(shape.r0, shape.a1), at(shape.r0, shape.a0)
+        d = "M%s %s A%s %s 0 %d 0 %s %s L%s %s A%s %s 0 %d 1 %s %sZ" % (
+            o0[0], o0[1], num(shape.r1), num(shape.r1), large, o1[0], o1[1],
+            i1[0], i1[1], num(shape.r0), num(shape.r0), large, i0[0], i0[1])
+        return '<path d="%s" fill="%s"/>' % (d, fill)
+    raise ValueError("no SVG form for %r" % shape)
+
+
+def svg_bytes():
+    body = "\n".join("  " + svg_shape(s, c) for s, c in icon_shapes())
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" viewBox="%s %s %s %s">\n'
+            '%s\n</svg>\n' % (num(-MARGIN), num(-MARGIN), num(SIDE), num(SIDE), body)).encode()
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    base = os.path.join(root, "data", "icons", "hicolor")
+    files = {
+        os.path.join(base, "48x48", "apps", "fernwick.png"): lambda: png_bytes(render(48)),
+        os.path.join(base, "128x128", "apps", "fernwick.png"): lambda: png_bytes(render(128)),
+        os.path.join(base, "scalable", "apps", "fernwick.svg"): svg_bytes,
+    }
+    stale = []
+    for path, make in files.items():
+        data = make()
+        if check:
+            try:
+                with open(path, "rb") as f:
+                    if f.read() != data:
+                        stale.append(path)
+            except OSError:
+                stale.append(path)
+        else:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+    if stale:
+        print("not what tools/make_icons.py makes (run it and commit the result): " + ", ".join(stale))
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
