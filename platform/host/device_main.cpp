@@ -149,13 +149,15 @@ int DeviceMain(int argc, char** argv) {
   // A window when there is a display to show it on (one nobody can see would run until killed);
   // else the list as text on a terminal, or, with no terminal either, on real time until a signal.
   // A script (or --headless) means the headless host on virtual time.
-  if (!options->headless) {
-    WindowHost window;
-    DeviceScreen::SetSize(options->width, options->height);  // the window opens at the device's size
-    if (!options->text && HasDisplay(env) && window.Open(options->zoom)) return RunWindowed(window, *options);
-    const bool terminal = isatty(STDOUT_FILENO) != 0;
-    if (options->text || terminal) return RunText(*options, terminal);
-    return RunUnattended(*options);
+  WindowHost window;
+  DeviceScreen::SetSize(options->width, options->height);  // the window opens at the device's size
+  const bool opened = WantsWindow(*options, HasDisplay(env)) && window.Open(options->zoom);
+  switch (ChooseHost(*options, opened, isatty(STDOUT_FILENO) != 0)) {
+    case HostChoice::Window: return RunWindowed(window, *options);
+    case HostChoice::Text: return RunText(*options, true);
+    case HostChoice::Pipe: return RunText(*options, false);
+    case HostChoice::Unattended: return RunUnattended(*options);
+    case HostChoice::Headless: break;
   }
 
   std::string scriptText;

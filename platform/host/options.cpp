@@ -112,6 +112,17 @@ std::optional<DeviceOptions> ParseDeviceOptions(const std::vector<std::string>& 
   return o;
 }
 
+bool WantsWindow(const DeviceOptions& options, bool hasDisplay) {
+  return !options.headless && !options.text && hasDisplay;
+}
+
+HostChoice ChooseHost(const DeviceOptions& options, bool windowOpened, bool stdoutIsTerminal) {
+  if (options.headless) return HostChoice::Headless;
+  if (windowOpened && !options.text) return HostChoice::Window;
+  if (stdoutIsTerminal) return HostChoice::Text;
+  return options.text ? HostChoice::Pipe : HostChoice::Unattended;
+}
+
 bool HasDisplay(const std::function<const char*(const char*)>& lookup) {
   auto set = [&](const char* name) {
     const char* v = lookup(name);

@@ -172,7 +172,7 @@ class Tmux {
   int Run(const std::string& command) const { return std::system(("tmux -S " + socket_ + " " + command).c_str()); }
   std::string Capture(bool colors) const {
     std::string out;
-    FILE* p = popen(("tmux -S " + socket_ + " capture-pane -p " + (colors ? "-e " : "") + "-t fw 2>/dev/null").c_str(), "r");
+    FILE* p = popen(("tmux -S " + socket_ + " capture-pane -p " + (colors ? "-e -N " : "") + "-t fw 2>/dev/null").c_str(), "r");
     if (!p) return out;
     char buf[4096];
     for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
@@ -484,16 +484,20 @@ TEST_F(TextHostTest, ThePipedFormWritesTheRowsOfTheListAsAHeadlessDumpShowsThem)
 }
 
 TEST_F(TextHostTest, WithNeitherTerminalNorDisplayNorScriptItScansUntilASignalEndsIt) {
-  const Spawned s = SpawnPiped(Args());
+  // The trace says when a scan's list was read: the table takes it in the same step, so a signal
+  // after that line finds every network in the table.
+  const Spawned s = SpawnPiped(Args({"--trace"}));
   ASSERT_GT(s.pid, 0);
   std::string errors;
   ASSERT_TRUE(ReadUntil(s.err, errors, [](const std::string& e) { return e.find("scanning until") != std::string::npos; }))
       << errors;
-  // Nothing to see while it runs: give it two seconds of real time to scan (the second tick reads
-  // the first scan), then stop it as a service manager does.
-  std::string out;
-  ReadUntil(s.out, out, [](const std::string&) { return false; }, 2000);
+  static const std::regex scanned("received [1-9][0-9]* entries");
+  ASSERT_TRUE(ReadUntil(s.err, errors, [](const std::string& e) { return std::regex_search(e, scanned); })) << errors;
+  // Stopped as a service manager does.
   kill(s.pid, SIGTERM);
+  ReadUntil(s.err, errors, [](const std::string&) { return false; }, 5000);  // to its end: a full pipe would hold it
+  std::string out;
+  ReadUntil(s.out, out, [](const std::string&) { return false; }, 5000);
   EXPECT_EQ(WaitExit(s.pid), 0);
   EXPECT_EQ(out, "") << "it writes nothing";
   close(s.out);

@@ -239,4 +239,37 @@ TEST(TextOptions, TextIsAnOptionOfItsOwnAndNotForScripts) {
   }
 }
 
+// Which host presents the device, from the options, the display and standard output.
+TEST(TextOptions, TheHostIsAWindowWithADisplayElseTheTerminalElseRealTimeUntilASignal) {
+  struct Case {
+    std::vector<std::string> args;
+    bool display, terminal;
+    HostChoice host;
+  };
+  const Case cases[] = {
+      {{}, true, true, HostChoice::Window},
+      {{}, true, false, HostChoice::Window},
+      {{}, false, true, HostChoice::Text},
+      {{}, false, false, HostChoice::Unattended},
+      {{"--text"}, true, true, HostChoice::Text},
+      {{"--text"}, false, true, HostChoice::Text},
+      {{"--text"}, true, false, HostChoice::Pipe},
+      {{"--text"}, false, false, HostChoice::Pipe},
+      {{"--headless"}, true, true, HostChoice::Headless},
+      {{"--script", "s.txt"}, false, true, HostChoice::Headless},
+      {{"--script", "s.txt"}, false, false, HostChoice::Headless},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto o = ParseDeviceOptions(c.args, error);
+    ASSERT_TRUE(o.has_value()) << error;
+    const bool opened = WantsWindow(*o, c.display);  // a window that opens where it is tried
+    EXPECT_EQ(ChooseHost(*o, opened, c.terminal), c.host)
+        << (c.args.empty() ? "no options" : c.args[0]) << " display " << c.display << " terminal " << c.terminal;
+  }
+  // A display on which no window opens is no display.
+  std::string error;
+  EXPECT_EQ(ChooseHost(*ParseDeviceOptions({}, error), false, true), HostChoice::Text);
+}
+
 }  // namespace
