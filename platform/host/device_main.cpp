@@ -160,6 +160,9 @@ int DeviceMain(int argc, char** argv) {
     case HostChoice::Headless: break;
   }
 
+  // Typed at a terminal, a script would otherwise look like a program that hangs.
+  if (options->script.empty() && isatty(STDIN_FILENO))
+    std::fprintf(stderr, "fernwick: reading the script from standard input; Ctrl-D ends it\n");
   std::string scriptText;
   std::string reason;
   if (!ReadScript(options->script, scriptText, reason))
