@@ -67,5 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A damaged file is kept aside at each save: remove the copies so that every run starts alike.
   for (const auto& entry : std::filesystem::directory_iterator(g_dir))
     if (entry.path().filename() != "registry.reg") std::filesystem::remove(entry.path());
+  // Frees what the run loaded: a run that ends with allocations left makes libFuzzer look for leaks
+  // after it, which costs more than the run itself.
+  DeviceRegistry::UseFile(u"");
   return 0;
 }

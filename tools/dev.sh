@@ -5,8 +5,9 @@
 #   tools/dev.sh test [PRESET]             build and run the whole test suite (PRESET: default, debug, asan)
 #   tools/dev.sh fuzz NAME DURATION [libFuzzer options...]
 #                                          build the fuzz preset and run one fuzz target for DURATION
-#                                          (30s, 30m, 2h): NAME is registry, scenario, bssid_list,
-#                                          auth_mode or text_render; the corpus grows in build/fuzz/corpus/NAME;
+#                                          (30s, 30m, 2h): NAME is a target of fuzz/ (registry, scenario,
+#                                          bssid_list, auth_mode, nl80211_bss, capture_frame, text_render); the corpus
+#                                          grows in build/fuzz/corpus/NAME;
 #                                          FUZZ_JOBS=N runs N fuzzers at once and adds up their counts
 #   tools/dev.sh hwsim [BOOTS]             the nl80211 radio against a real kernel under qemu (root; see tools/hwsim_test.sh)
 set -euo pipefail
@@ -49,7 +50,7 @@ case "$command" in
     name=${1:-}
     duration=${2:-}
     shift 2 || true
-    targets="registry scenario bssid_list auth_mode text_render"
+    targets="registry scenario bssid_list auth_mode nl80211_bss capture_frame text_render"
     if [[ ! " $targets " == *" $name "* ]] || [[ ! "$duration" =~ ^([0-9]+)([smh]?)$ ]]; then
       echo "usage: tools/dev.sh fuzz NAME DURATION [libFuzzer options...]  (NAME: ${targets// /, }; DURATION: 30s, 30m, 2h)" >&2
       exit 2
@@ -67,8 +68,22 @@ case "$command" in
       scenario) cp -n platform/ndis/sim/default_scenario.json "$corpus/street.json" ;;
       registry) [[ -e "$corpus/seed.reg" ]] || printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Fernwick]\r\n"ScanSpeed"=dword:00000002\r\n"Adapter"="WLAN1"\r\n"Blob"=hex(7):41,00,00,00\r\n' > "$corpus/seed.reg" ;;
     esac
-    # libFuzzer ends with "Done N runs in S second(s)": N is the execution count.
-    exec "build/fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 "$@" "$corpus"
+    # libFuzzer ends with "Done N runs in S second(s)": N is the execution count. FUZZ_JOBS=N runs N
+    # fuzzers side by side on the one corpus (logs in build/fuzz/logs/NAME) and adds up their counts.
+    jobs=${FUZZ_JOBS:-1}
+    if ((jobs <= 1)); then
+      exec "build/fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 "$@" "$corpus"
+    fi
+    logs=build/fuzz/logs/$name
+    rm -rf "$logs" && mkdir -p "$logs"
+    target=$PWD/build/fuzz/fuzz/${name}_fuzz
+    corpus=$PWD/$corpus
+    (cd "$logs" && "$target" -jobs="$jobs" -workers="$jobs" -max_total_time="$seconds" -print_final_stats=1 "$@" "$corpus" \
+       > /dev/null 2>&1) || true
+    grep -h -E '^Done [0-9]+ runs|ERROR|SUMMARY' "$logs"/fuzz-*.log || true
+    total=$(grep -h -o -E '^Done [0-9]+ runs' "$logs"/fuzz-*.log | awk '{n += $2} END {print n + 0}')
+    echo "Total: $total runs in $jobs jobs of $seconds seconds"
+    ! grep -q -E '^==[0-9]+==ERROR|deadly signal' "$logs"/fuzz-*.log
     ;;
   hwsim)
     install_packages

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -23,6 +24,10 @@ namespace {
 
 constexpr char kHeader[] = "Windows Registry Editor Version 5.00";
 constexpr int kDamagedCopies = 10;
+// As on the device: keys nest at most 512 levels below a root, and a key's name has at most 255
+// characters. A file may claim more; such keys are damage (and would cost stack to save and free).
+constexpr std::size_t kMaxKeyDepth = 512;
+constexpr std::size_t kMaxKeyName = 255;
 
 struct Value {
   std::u16string name;  // as first written; looked up ignoring case
@@ -34,6 +39,7 @@ struct Value {
 // that loading and writing cost the same per entry at any size of key.
 struct Key {
   std::u16string name;
+  std::size_t depth = 0;  // levels below its root
   std::vector<Value> values;
   std::vector<std::unique_ptr<Key>> children;
   std::unordered_map<std::u16string, std::size_t> valueIndex;  // folded name -> position in values
@@ -65,6 +71,7 @@ struct Key {
     if (Key* c = FindChild(n)) return c;
     children.push_back(std::make_unique<Key>());
     children.back()->name = std::u16string(n);
+    children.back()->depth = depth + 1;
     childIndex.emplace(WideFoldCase(n), children.back().get());
     return children.back().get();
   }
@@ -95,8 +102,8 @@ struct Registry {
   // it is never replaced by what this run holds, which would be defaults.
   bool unreadable = false;
   std::string unreadableReason;
-  Key machine{u"HKEY_LOCAL_MACHINE", {}, {}, {}, {}};
-  Key user{u"HKEY_CURRENT_USER", {}, {}, {}, {}};
+  Key machine{u"HKEY_LOCAL_MACHINE", 0, {}, {}, {}, {}};
+  Key user{u"HKEY_CURRENT_USER", 0, {}, {}, {}, {}};
   std::unordered_map<std::uintptr_t, OpenKey> open;
   std::uintptr_t nextHandle = 0x1000;
 };
@@ -286,7 +293,8 @@ void ParseFile(const std::string& text, Registry& r) {
         continue;
       }
       const auto parts = SplitPath(Utf8ToUtf16(line.substr(1, line.size() - 2)));
-      if (parts.empty()) {
+      if (parts.empty() || parts.size() - 1 > kMaxKeyDepth ||
+          std::any_of(parts.begin() + 1, parts.end(), [](const std::u16string& p) { return p.size() > kMaxKeyName; })) {
         r.damaged = true;
         continue;
       }
@@ -384,12 +392,19 @@ void WriteValue(std::ostringstream& o, const Value& v) {
   o << "\r\n";
 }
 
-void WriteKey(std::ostringstream& o, const Key& k, const std::u16string& path, bool isRoot) {
+// `path` is the key's path in UTF-8; each level appends its name and takes it off again.
+void WriteKey(std::ostringstream& o, const Key& k, std::string& path, bool isRoot) {
   if (!isRoot) {
-    o << "\r\n[" << Utf16ToUtf8(path) << "]\r\n";
+    o << "\r\n[" << path << "]\r\n";
     for (const auto& v : k.values) WriteValue(o, v);
   }
-  for (const auto& c : k.children) WriteKey(o, *c, path + u"\\" + c->name, false);
+  for (const auto& c : k.children) {
+    const std::size_t length = path.size();
+    path += '\\';
+    path += Utf16ToUtf8(c->name);
+    WriteKey(o, *c, path, false);
+    path.resize(length);
+  }
 }
 
 std::u16string ParentOf(const std::u16string& path) {
@@ -431,9 +446,10 @@ bool KeepAside(const std::u16string& file) {
 LONG Save(Registry& r) {
   std::ostringstream o;
   o << "\xEF\xBB\xBF" << kHeader << "\r\n";
-  WriteKey(o, r.machine, r.machine.name, false);
-  WriteKey(o, r.user, r.user.name, true);
-  if (!r.user.children.empty() || !r.user.values.empty()) WriteKey(o, r.user, r.user.name, false);
+  std::string machine = Utf16ToUtf8(r.machine.name), user = Utf16ToUtf8(r.user.name);
+  WriteKey(o, r.machine, machine, false);
+  WriteKey(o, r.user, user, true);
+  if (!r.user.children.empty() || !r.user.values.empty()) WriteKey(o, r.user, user, false);
   const std::string text = o.str();
 
   if (r.unreadable) {
@@ -524,8 +540,9 @@ LONG RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM sam, 
   Key* k = Resolve(r, key);
   if (!k) return ERROR_INVALID_HANDLE;
   const auto parts = SplitPath(std::u16string_view(subKey, WideLength(subKey)));
+  if (k->depth + parts.size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
   for (const auto& part : parts)
-    if (part.size() > 255) return ERROR_INVALID_PARAMETER;
+    if (part.size() > kMaxKeyName) return ERROR_INVALID_PARAMETER;
   // The first part that does not exist yet, and its parent, to undo the creation if it cannot be kept.
   Key* parentOfNew = nullptr;
   std::u16string firstNew;

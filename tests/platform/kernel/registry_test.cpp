@@ -307,3 +307,29 @@ TEST_F(Registry, ARegistryFileThatIsALinkStaysALink) {
   EXPECT_EQ(QueryDword(u"ScanSpeed", v), ERROR_SUCCESS);
   EXPECT_EQ(v, 5u);
 }
+
+TEST_F(Registry, KeysNestedDeeperThanTheRegistryAllowsAreDamage) {
+  // 512 levels are the most a registry holds; a file may claim any number.
+  std::string deep = "[HKEY_LOCAL_MACHINE";
+  for (int i = 0; i < 200000; ++i) deep += "\\k";
+  const std::string head = "Windows Registry Editor Version 5.00\r\n\r\n";
+  const std::string good = "[HKEY_LOCAL_MACHINE\\Software\\Fernwick]\r\n\"ScanSpeed\"=dword:00000003\r\n";
+  TempDir::Write(file_, head + deep + "]\r\n\"Deep\"=dword:00000001\r\n" + good +
+                            "[HKEY_LOCAL_MACHINE\\Software\\" + std::string(256, 'n') + "]\r\n");
+  Restart();
+  EXPECT_TRUE(DeviceRegistry::LoadedFileWasDamaged());
+  DWORD v = 0;
+  EXPECT_EQ(QueryDword(u"ScanSpeed", v), ERROR_SUCCESS);
+  EXPECT_EQ(v, 3u);
+  SetDword(u"Language", 1);  // saves what was read, without the deep key
+  EXPECT_EQ(TempDir::Read(file_).find("\\k\\k"), std::string::npos);
+  Restart();
+  EXPECT_FALSE(DeviceRegistry::LoadedFileWasDamaged());
+
+  // The same limit holds for keys that are created.
+  std::u16string path = u"Software";
+  for (int i = 0; i < 600; ++i) path += u"\\k";
+  HKEY k = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, 0, nullptr, &k, nullptr),
+            static_cast<LONG>(ERROR_INVALID_PARAMETER));
+}
