@@ -5,8 +5,9 @@
 #   tools/dev.sh test [PRESET]             build and run the whole test suite (PRESET: default, debug, asan)
 #   tools/dev.sh fuzz NAME DURATION [libFuzzer options...]
 #                                          build the fuzz preset and run one fuzz target for DURATION
-#                                          (30s, 30m, 2h): NAME is registry, scenario, bssid_list or
-#                                          auth_mode; the corpus grows in build/fuzz/corpus/NAME;
+#                                          (30s, 30m, 2h): NAME is a target of fuzz/ (registry, scenario,
+#                                          bssid_list, auth_mode, nl80211_bss, capture_frame, text_render); the corpus
+#                                          grows in build/fuzz/corpus/NAME;
 #                                          FUZZ_JOBS=N runs N fuzzers at once and adds up their counts
 #   tools/dev.sh hwsim [BOOTS]             the nl80211 radio against a real kernel under qemu (root; see tools/hwsim_test.sh)
 set -euo pipefail
@@ -49,7 +50,7 @@ case "$command" in
     name=${1:-}
     duration=${2:-}
     shift 2 || true
-    targets="registry scenario bssid_list auth_mode"
+    targets="registry scenario bssid_list auth_mode nl80211_bss capture_frame text_render"
     if [[ ! " $targets " == *" $name "* ]] || [[ ! "$duration" =~ ^([0-9]+)([smh]?)$ ]]; then
       echo "usage: tools/dev.sh fuzz NAME DURATION [libFuzzer options...]  (NAME: ${targets// /, }; DURATION: 30s, 30m, 2h)" >&2
       exit 2

@@ -3,13 +3,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "platform/base/trace.h"
 #include "platform/base/ustring.h"
 #include "platform/fw/app.h"
+#include "platform/host/ending.h"
 #include "platform/host/headless.h"
 #include "platform/host/host.h"
 #include "platform/host/options.h"
 #include "platform/host/places.h"
+#include "platform/host/text_host.h"
 #include "platform/host/window_host.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/files.h"
@@ -75,6 +79,26 @@ int RunWindowed(WindowHost& window, const DeviceOptions& options) {
   return NoteAtExit(AfxWinMain());
 }
 
+// The list as text on the terminal (or into a pipe), on real time.
+int RunText(const DeviceOptions& options, bool terminal) {
+  if (!SetUpDevice(options, false)) return 2;
+  TextHost host(terminal ? TextHost::Form::Terminal : TextHost::Form::Pipe, STDOUT_FILENO, STDIN_FILENO);
+  host.Start();
+  host.Install();
+  const int code = AfxWinMain();
+  host.Finish();
+  return NoteAtExit(code);
+}
+
+// Neither a display nor a terminal nor a script: on real time until a signal ends it.
+int RunUnattended(const DeviceOptions& options) {
+  if (!SetUpDevice(options, false)) return 2;
+  UnattendedHost host;
+  host.Install();
+  std::fprintf(stderr, "fernwick: no display and no terminal: scanning until SIGTERM, SIGINT or SIGHUP ends it\n");
+  return NoteAtExit(AfxWinMain());
+}
+
 // The script from its file or standard input, at most kMaxReadFileBytes (files.h) either way.
 bool ReadScript(const std::string& file, std::string& text, std::string& reason) {
   if (!file.empty()) return ReadWholeFile(Utf8ToUtf16(file), text, &reason);
@@ -122,17 +146,23 @@ int DeviceMain(int argc, char** argv) {
   if (!g_programDirProblem.empty())
     std::fprintf(stderr, "fernwick: cannot make the program folder %s (%s); the network list cannot be exported in this run\n",
                  g_programDir.c_str(), g_programDirProblem.c_str());
-  // Headless when asked (or a script is given), and when there is no display to show a window on:
-  // a window nobody can see would run until killed.
-  const bool display = HasDisplay([](const char* name) { return std::getenv(name); });
+  // A window when there is a display to show it on (one nobody can see would run until killed);
+  // else the list as text on a terminal, or, with no terminal either, on real time until a signal.
+  // A script (or --headless) means the headless host on virtual time.
   WindowHost window;
   DeviceScreen::SetSize(options->width, options->height);  // the window opens at the device's size
-  const bool windowed = !options->headless && display && window.Open(options->zoom);
-  if (!options->headless && !windowed)
-    std::fprintf(stderr, "fernwick: no display; running headless with the script from standard input\n");
+  const bool opened = WantsWindow(*options, HasDisplay(env)) && window.Open(options->zoom);
+  switch (ChooseHost(*options, opened, isatty(STDOUT_FILENO) != 0)) {
+    case HostChoice::Window: return RunWindowed(window, *options);
+    case HostChoice::Text: return RunText(*options, true);
+    case HostChoice::Pipe: return RunText(*options, false);
+    case HostChoice::Unattended: return RunUnattended(*options);
+    case HostChoice::Headless: break;
+  }
 
-  if (windowed) return RunWindowed(window, *options);
-
+  // Typed at a terminal, a script would otherwise look like a program that hangs.
+  if (options->script.empty() && isatty(STDIN_FILENO))
+    std::fprintf(stderr, "fernwick: reading the script from standard input; Ctrl-D ends it\n");
   std::string scriptText;
   std::string reason;
   if (!ReadScript(options->script, scriptText, reason))

@@ -4,6 +4,7 @@
 
 #include "platform/base/ustring.h"
 #include "platform/host/headless.h"
+#include "platform/host/list_reader.h"
 #include "platform/kernel/files.h"
 #include "platform/ui/ctl_commctrl.h"
 #include "platform/ui/screen.h"
@@ -11,36 +12,16 @@
 
 namespace {
 
-constexpr int kMaxColumns = 64;
-constexpr int kMaxCell = 512;
-
 bool IsClass(HWND h, const char16_t* name) { return WideCompareNoCase(GetClassNameString(h), name) == 0; }
 
 nlohmann::json ListRows(HWND h, nlohmann::json& node) {
   const auto count = static_cast<long long>(SendMessage(h, LVM_GETITEMCOUNT, 0, 0));
   node["items"] = count;
-  int columns = 0;
-  while (columns < kMaxColumns) {
-    LVCOLUMNW col;
-    col.mask = LVCF_WIDTH;
-    if (!SendMessage(h, LVM_GETCOLUMNW, static_cast<WPARAM>(columns), reinterpret_cast<LPARAM>(&col))) break;
-    ++columns;
-  }
+  const int columns = std::max<int>(static_cast<int>(ListColumns(h).size()), 1);
   nlohmann::json rows = nlohmann::json::array();
   for (long long i = 0; i < count; ++i) {
     nlohmann::json row = nlohmann::json::array();
-    for (int c = 0; c < std::max(columns, 1); ++c) {
-      char16_t buffer[kMaxCell] = {};
-      LVITEMW item;
-      item.iSubItem = c;
-      item.pszText = buffer;
-      item.cchTextMax = kMaxCell;
-      SendMessage(h, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-      buffer[kMaxCell - 1] = 0;
-      // The list may point at its own text instead of copying it.
-      const char16_t* text = item.pszText ? item.pszText : buffer;
-      row.push_back(Utf16ToUtf8(std::u16string(text, WideLength(text))));
-    }
+    for (int c = 0; c < columns; ++c) row.push_back(Utf16ToUtf8(ListCellText(h, static_cast<int>(i), c)));
     rows.push_back(std::move(row));
   }
   return rows;
@@ -57,7 +38,7 @@ nlohmann::json Node(HWND h) {
   node["visible"] = IsWindowVisible(h) != FALSE;
   node["enabled"] = IsWindowEnabled(h) != FALSE;
   if (IsClass(h, u"Button")) node["check"] = static_cast<long long>(SendMessage(h, BM_GETCHECK, 0, 0));
-  if (IsClass(h, u"SysListView32")) node["rows"] = ListRows(h, node);
+  if (IsListView(h)) node["rows"] = ListRows(h, node);
   nlohmann::json children = nlohmann::json::array();
   for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(Node(c));
   node["children"] = std::move(children);

@@ -62,6 +62,8 @@ std::optional<DeviceOptions> ParseDeviceOptions(const std::vector<std::string>& 
     std::string v;
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--text") {
+      o.text = true;
     } else if (a == "--trace") {
       o.trace = true;
     } else if (a == "--help" || a == "-h") {
@@ -103,7 +105,22 @@ std::optional<DeviceOptions> ParseDeviceOptions(const std::vector<std::string>& 
       return std::nullopt;
     }
   }
+  if (o.text && o.headless) {
+    error = "--text runs on real time and cannot be combined with --headless or --script";
+    return std::nullopt;
+  }
   return o;
+}
+
+bool WantsWindow(const DeviceOptions& options, bool hasDisplay) {
+  return !options.headless && !options.text && hasDisplay;
+}
+
+HostChoice ChooseHost(const DeviceOptions& options, bool windowOpened, bool stdoutIsTerminal) {
+  if (options.headless) return HostChoice::Headless;
+  if (windowOpened && !options.text) return HostChoice::Window;
+  if (stdoutIsTerminal) return HostChoice::Text;
+  return options.text ? HostChoice::Pipe : HostChoice::Unattended;
 }
 
 bool HasDisplay(const std::function<const char*(const char*)>& lookup) {

@@ -10,7 +10,7 @@
 #include "platform/kernel/registry.h"
 
 const char kDeviceUsage[] =
-    "usage: fernwick [--headless] [--script FILE] [--screen WxH] [--zoom N] [--radio SOURCE]\n"
+    "usage: fernwick [--headless] [--script FILE] [--text] [--screen WxH] [--zoom N] [--radio SOURCE]\n"
     "                [--registry FILE] [--program-dir DIR] [--clock YYYY-MM-DDTHH:MM:SS] [--trace]\n"
     "       fernwick --help | --version\n";
 
@@ -58,11 +58,15 @@ std::string HelpText(const DeviceOptions& options, const EnvLookup& env) {
       "\n"
       "Fernwick, a Wi-Fi scanner, on a handheld device of its own: in a window when there is a\n"
       "display (the mouse is the stylus, R rotates the screen, the window's close button is the\n"
-      "device's OK button), headless with a script otherwise.\n"
+      "device's OK button); without one, the list in the terminal (q, Escape or Ctrl-C end it);\n"
+      "with no terminal either, scanning until SIGTERM, SIGINT or SIGHUP; headless with a script\n"
+      "when --headless or --script is given.\n"
       "\n"
       "Options:\n"
       "  --headless            no window: virtual time, driven by a script (standard input unless --script)\n"
       "  --script FILE         run the script FILE headless (see the manual for its commands)\n"
+      "  --text                the list in the terminal, also with a display; into a pipe, blocks of\n"
+      "                        tab-separated rows\n"
       "  --screen WxH          the device's screen, e.g. 240x320 (the default) or 320x240\n"
       "  --zoom N              window pixels per screen pixel, 1 to 16 (default: 2, or 1 when 2 does not fit)\n"
       "  --radio SOURCE        nl80211 (this machine's Wi-Fi), capture:FILE (a capture replayed), sim (a\n"

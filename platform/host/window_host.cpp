@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/geometry.h"
+#include "platform/host/ending.h"
 #include "platform/host/sound_queue.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/sound.h"
@@ -166,16 +167,9 @@ struct WindowHost::Impl {
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_r) DeviceScreen::Rotate();
         break;
-      case SDL_QUIT: {
-        const RECT ok = DeviceShell::OkButtonRect();
-        if (!IsRectEmpty(&ok)) {
-          DeviceInput::StylusDown((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
-          DeviceInput::StylusUp((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
-        } else if (HWND active = GetActiveWindow()) {
-          PostMessage(active, WM_CLOSE, 0, 0);
-        }
+      case SDL_QUIT:
+        AskProgramToEnd();
         break;
-      }
       default:
         break;
     }

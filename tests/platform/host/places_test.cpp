@@ -62,7 +62,7 @@ TEST(PlacesTest, HelpNamesEveryOptionAndWhereEachFileIsForTheseOptions) {
   ASSERT_TRUE(options) << error;
   EXPECT_TRUE(options->help);
   const std::string help = HelpText(*options, Env({{"XDG_DATA_HOME", "/d"}}));
-  for (const char* option : {"--headless", "--script", "--screen", "--zoom", "--radio", "--registry", "--program-dir",
+  for (const char* option : {"--headless", "--script", "--text", "--screen", "--zoom", "--radio", "--registry", "--program-dir",
                              "--clock", "--trace", "--help", "--version"})
     EXPECT_NE(help.find(std::string("  ") + option), std::string::npos) << option;
   EXPECT_NE(help.find("/r/settings.reg"), std::string::npos);
@@ -118,7 +118,7 @@ TEST(ManPageTest, CoversEveryOptionScriptCommandVariableAndExitCode) {
                 options.find("\n.BR " + o + " ") != std::string::npos)
         << option << " has no paragraph of its own";
   }
-  EXPECT_GE(named, 11);
+  EXPECT_GE(named, 12);
   // Every script command, each of which the host parses.
   const std::string scripts = Section(page, "SCRIPTS");
   for (const char* line : {"wait 1", "tap 1 2", "down 1 2", "move 1 2", "up 1 2", "doubletap 1 2", "rotate", "answer yes",

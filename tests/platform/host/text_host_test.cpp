@@ -1,0 +1,275 @@
+// The text host's parts that need no terminal: reading a list view from outside and laying its
+// rows out as a screen or a pipe block.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/base/ustring.h"
+#include "platform/host/list_reader.h"
+#include "platform/host/options.h"
+#include "platform/host/text_render.h"
+#include "platform/ui/ctl_commctrl.h"
+#include "tests/platform/ui/ui_test_util.h"
+
+namespace {
+
+// ---- reading the list --------------------------------------------------------------------------
+
+class ListReaderTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    page_ = Top(0, 26, 240, 294);
+    list_ = CreateWindowEx(0, u"SysListView32", u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, 0, 0, 240, 200,
+                           page_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(7)), nullptr, nullptr);
+    ASSERT_NE(list_, nullptr);
+    const char16_t* headings[] = {u"Name", u"Hidden", u"Sig"};
+    const int widths[] = {60, 0, 40};
+    for (int i = 0; i < 3; ++i) {
+      LVCOLUMNW c;
+      c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+      c.fmt = i == 2 ? LVCFMT_RIGHT : LVCFMT_LEFT;
+      c.cx = widths[i];
+      c.pszText = const_cast<char16_t*>(headings[i]);
+      SendMessage(list_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&c));
+    }
+    SendMessage(list_, LVM_SETITEMCOUNT, 3, 0);
+    // The owner: texts by position; row 1's name red with a graphic before it; row 2's signal
+    // drawn by the owner itself.
+    hook = [this](HWND h, UINT m, WPARAM, LPARAM l) -> LRESULT {
+      if (h != page_ || m != WM_NOTIFY) return kNotHandled;
+      auto* hdr = reinterpret_cast<NMHDR*>(l);
+      if (hdr->code == LVN_GETDISPINFOW) {
+        auto* info = reinterpret_cast<NMLVDISPINFOW*>(l);
+        const std::u16string text = u"r" + Utf8ToUtf16(std::to_string(info->item.iItem)) + u"c" +
+                                    Utf8ToUtf16(std::to_string(info->item.iSubItem));
+        WideCopy(info->item.pszText, static_cast<std::size_t>(info->item.cchTextMax), text);
+        return 0;
+      }
+      if (hdr->code != NM_CUSTOMDRAW) return kNotHandled;
+      auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(l);
+      ++drawStages_[cd->nmcd.dwDrawStage];
+      if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+      if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) return CDRF_NOTIFYSUBITEMDRAW;
+      if (cd->nmcd.dwDrawStage != (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) return CDRF_DODEFAULT;
+      if (cd->nmcd.dwItemSpec == 1 && cd->iSubItem == 0) {
+        RECT mark{cd->nmcd.rc.left, cd->nmcd.rc.top, cd->nmcd.rc.left + 10, cd->nmcd.rc.top + 10};
+        FillRect(cd->nmcd.hdc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));  // drawing must not fail
+        cd->nmcd.rc.left += 12;
+        cd->clrText = RGB(255, 0, 0);
+      }
+      if (cd->nmcd.dwItemSpec == 2 && cd->iSubItem == 2) return CDRF_SKIPDEFAULT;
+      return CDRF_DODEFAULT;
+    };
+  }
+
+  HWND page_ = nullptr;
+  HWND list_ = nullptr;
+  std::map<DWORD, int> drawStages_;
+};
+
+TEST_F(ListReaderTest, CellsCarryTheOwnersTextsColoursGraphicsAndSkips) {
+  const auto columns = ListColumns(list_);
+  ASSERT_EQ(columns.size(), 3u);
+  EXPECT_EQ(columns[0].heading, u"Name");
+  EXPECT_EQ(columns[1].width, 0);
+  EXPECT_TRUE(columns[2].right);
+  EXPECT_EQ(FindVisibleListView(), list_);
+
+  const auto rows = ReadListCells(list_, columns, 0, 3);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][0].text, u"r0c0");
+  EXPECT_EQ(rows[2][1].text, u"r2c1");
+  EXPECT_FALSE(rows[0][0].ownColor);
+  EXPECT_EQ(rows[0][0].color, GetSysColor(COLOR_WINDOWTEXT));
+  EXPECT_TRUE(rows[1][0].ownColor);
+  EXPECT_EQ(rows[1][0].color, RGB(255, 0, 0));
+  EXPECT_TRUE(rows[1][0].graphic);
+  EXPECT_FALSE(rows[1][2].graphic);
+  EXPECT_FALSE(rows[1][2].ownColor) << "a colour is the cell's own, not the row's after it";
+  EXPECT_TRUE(rows[2][2].skipped);
+  EXPECT_EQ(rows[2][2].text, u"");
+  EXPECT_EQ(drawStages_[CDDS_PREPAINT], 1);
+  EXPECT_EQ(drawStages_[CDDS_ITEMPREPAINT], 3);
+  EXPECT_EQ(drawStages_[CDDS_ITEMPREPAINT | CDDS_SUBITEM], 9);
+
+  // A window further down the list is read from its position; past the end nothing is asked.
+  EXPECT_EQ(ReadListCells(list_, columns, 2, 1)[0][0].text, u"r2c0");
+  EXPECT_EQ(ListCellText(list_, 3, 0), u"");
+
+  ShowWindow(list_, SW_HIDE);
+  EXPECT_EQ(FindVisibleListView(), nullptr) << "a hidden list is not what the screen shows";
+}
+
+// ---- the screen --------------------------------------------------------------------------------
+
+ListCell Cell(const std::u16string& text, bool graphic = false) {
+  ListCell c;
+  c.text = text;
+  c.graphic = graphic;
+  return c;
+}
+
+ListFrame Frame(int count) {
+  ListFrame f;
+  f.found = true;
+  f.columns = {{u"Name", 50, false}, {u"Gone", 0, false}, {u"Sig", 35, true}};
+  f.count = count;
+  for (int i = 0; i < count; ++i)
+    f.rows.push_back({Cell(u"net" + Utf8ToUtf16(std::to_string(i)), i == 1), Cell(u"hidden"), Cell(u"7")});
+  f.status = u"3/9 active";
+  f.hint = u"Tap an AP name";
+  return f;
+}
+
+TEST(TextScreen, RowsThatDoNotFitAreCountedAndTheStatusKeepsTheBottomLine) {
+  struct Case {
+    int count, height;
+    int rows;        // shown
+    int more;        // the "+N more" count, 0 for none
+  };
+  const Case cases[] = {{3, 10, 3, 0}, {8, 10, 8, 0}, {9, 10, 7, 2}, {40, 10, 7, 33}, {5, 3, 0, 5}, {0, 4, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " rows on " + std::to_string(c.height) + " lines");
+    const auto lines = RenderScreen(Frame(c.count), 40, c.height, TerminalColors::None);
+    ASSERT_EQ(static_cast<int>(lines.size()), c.height);
+    EXPECT_EQ(lines[0], "  Name  Sig");
+    int shown = 0;
+    for (const auto& l : lines) shown += l.find("net") != std::string::npos;
+    EXPECT_EQ(shown, c.rows);
+    EXPECT_EQ(RowsThatFit(c.count, c.height), c.rows);
+    const std::string more = "  +" + std::to_string(c.more) + " more";
+    if (c.more) EXPECT_EQ(lines[static_cast<std::size_t>(c.height - 2)], more);
+    else for (const auto& l : lines) EXPECT_EQ(l.find("more"), std::string::npos);
+    EXPECT_EQ(lines.back(), "3/9 active" + std::string(40 - 10 - 14, ' ') + "Tap an AP name");
+  }
+}
+
+TEST(TextScreen, TheMarkStandsBeforeTheRowWhoseFirstCellHasAGraphicAndColumnsAlign) {
+  const auto lines = RenderScreen(Frame(3), 40, 6, TerminalColors::None);
+  EXPECT_EQ(lines[1], "  net0    7");
+  EXPECT_EQ(lines[2], "* net1    7") << "the hidden column stays hidden; Sig is right-aligned";
+}
+
+TEST(TextScreen, EveryLineFitsTheWidthAndTheHintGivesWay) {
+  ListFrame f = Frame(2);
+  f.rows[0][0].text = u"\u5496\u5561\u5E97\u514D\u8D39WiFi-and-a-long-tail-of-text";  // wide characters first
+  for (int width : {1, 5, 9, 12, 20, 33}) {
+    SCOPED_TRACE(width);
+    const auto lines = RenderScreen(f, width, 6, TerminalColors::None);
+    for (const auto& l : lines) EXPECT_LE(DisplayWidth(l), width) << l;
+    EXPECT_EQ(lines.back().rfind(FitColumns("3/9 active", width), 0), 0u) << "the status comes first";
+  }
+  const auto wide = RenderScreen(f, 80, 6, TerminalColors::None);
+  EXPECT_NE(wide[1].find("\u5496\u5561\u5E97\u514D\u8D39WiFi-and-a-long-tail-\u2026"), std::string::npos)
+      << "a long cell is cut at 32 columns with an ellipsis: " << wide[1];
+  EXPECT_EQ(FitColumns("\u5496\u5561\u5E97", 5), "\u5496\u5561") << "a wide character is never cut in half";
+  EXPECT_EQ(DisplayWidth("Cafe\xCC\x81"), 4) << "a combining mark takes no column";
+}
+
+TEST(TextScreen, ColoursOnlyWhereTheTerminalHasThemAndOnlyForTheOwnersColours) {
+  ListFrame f = Frame(3);
+  f.rows[0][0].ownColor = true;
+  f.rows[0][0].color = RGB(255, 0, 0);
+  f.rows[2][0].ownColor = true;
+  f.rows[2][0].color = RGB(128, 128, 128);
+  const auto plain = RenderScreen(f, 40, 6, TerminalColors::None);
+  for (const auto& l : plain) EXPECT_EQ(l.find('\x1b'), std::string::npos) << l;
+  const auto basic = RenderScreen(f, 40, 6, TerminalColors::Basic);
+  EXPECT_NE(basic[1].find("\x1b[91mnet0"), std::string::npos) << basic[1];
+  EXPECT_NE(basic[2].find("\x1b[1;33m* "), std::string::npos) << basic[2];
+  EXPECT_EQ(basic[2].find("\x1b[9"), std::string::npos) << "no colour of its own: " << basic[2];
+  EXPECT_NE(basic[3].find("\x1b[90mnet2"), std::string::npos) << basic[3];
+  const auto full = RenderScreen(f, 40, 6, TerminalColors::Full);
+  EXPECT_NE(full[1].find("\x1b[38;2;255;0;0mnet0"), std::string::npos) << full[1];
+  // Black or white of the owner's would vanish on one background or the other: the terminal's own.
+  f.rows[0][0].color = RGB(0, 0, 0);
+  EXPECT_EQ(RenderScreen(f, 40, 6, TerminalColors::Basic)[1].find("\x1b[3"), std::string::npos);
+
+  const std::map<std::string, std::string> env0{{"TERM", "xterm"}};
+  struct Env {
+    std::map<std::string, std::string> vars;
+    TerminalColors colors;
+  };
+  const Env envs[] = {{{{"TERM", "xterm"}}, TerminalColors::Basic},
+                      {{{"TERM", "xterm"}, {"COLORTERM", "truecolor"}}, TerminalColors::Full},
+                      {{{"TERM", "xterm"}, {"COLORTERM", "24bit"}}, TerminalColors::Full},
+                      {{{"TERM", "xterm"}, {"NO_COLOR", "1"}}, TerminalColors::None},
+                      {{{"TERM", "dumb"}}, TerminalColors::None},
+                      {{}, TerminalColors::None}};
+  for (const Env& e : envs) {
+    const auto got = ColorsFromEnvironment([&](const char* name) -> const char* {
+      const auto it = e.vars.find(name);
+      return it == e.vars.end() ? nullptr : it->second.c_str();
+    });
+    EXPECT_EQ(got, e.colors);
+  }
+}
+
+// Names come off the air: nothing in them reaches the terminal as a control.
+TEST(TextScreen, ControlCharactersInNamesAreShownAsQuestionMarks) {
+  EXPECT_EQ(TerminalSafe(u"\x1b]0;owned\x07\x1b[2J"), "?]0;owned??[2J");
+  EXPECT_EQ(TerminalSafe(u"a\tb\nc\rd\x7f\x85\u2028\u202Eevil"), "a?b?c?d????evil");
+  EXPECT_EQ(TerminalSafe(u"Caf\u00E9 \U0001F600"), "Caf\xC3\xA9 \xF0\x9F\x98\x80");
+  EXPECT_EQ(TerminalSafe(std::u16string(1, static_cast<char16_t>(0xD800))), "\xEF\xBF\xBD") << "a lone surrogate";
+
+  ListFrame f = Frame(1);
+  f.rows[0][0].text = u"\x1b[31mred";
+  f.status = u"\x1b[2J";
+  for (const auto& l : RenderScreen(f, 40, 4, TerminalColors::None)) EXPECT_EQ(l.find('\x1b'), std::string::npos) << l;
+}
+
+TEST(TextPipe, ABlockIsTabSeparatedRowsAndABlankLine) {
+  EXPECT_EQ(RenderBlock({{u"Home", u"50", u""}, {u"a\tb\nc", u"\x1b[2J", u"Caf\u00E9"}}),
+            "Home\t50\t\na?b?c\t?[2J\tCaf\xC3\xA9\n\n");
+  EXPECT_EQ(RenderBlock({}), "\n");
+}
+
+TEST(TextOptions, TextIsAnOptionOfItsOwnAndNotForScripts) {
+  std::string error;
+  const auto o = ParseDeviceOptions({"--text"}, error);
+  ASSERT_TRUE(o.has_value()) << error;
+  EXPECT_TRUE(o->text);
+  EXPECT_FALSE(o->headless);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--text", "--headless"},
+                                               std::vector<std::string>{"--script", "s.txt", "--text"}}) {
+    EXPECT_FALSE(ParseDeviceOptions(args, error).has_value());
+    EXPECT_NE(error.find("--text"), std::string::npos) << error;
+  }
+}
+
+// Which host presents the device, from the options, the display and standard output.
+TEST(TextOptions, TheHostIsAWindowWithADisplayElseTheTerminalElseRealTimeUntilASignal) {
+  struct Case {
+    std::vector<std::string> args;
+    bool display, terminal;
+    HostChoice host;
+  };
+  const Case cases[] = {
+      {{}, true, true, HostChoice::Window},
+      {{}, true, false, HostChoice::Window},
+      {{}, false, true, HostChoice::Text},
+      {{}, false, false, HostChoice::Unattended},
+      {{"--text"}, true, true, HostChoice::Text},
+      {{"--text"}, false, true, HostChoice::Text},
+      {{"--text"}, true, false, HostChoice::Pipe},
+      {{"--text"}, false, false, HostChoice::Pipe},
+      {{"--headless"}, true, true, HostChoice::Headless},
+      {{"--script", "s.txt"}, false, true, HostChoice::Headless},
+      {{"--script", "s.txt"}, false, false, HostChoice::Headless},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto o = ParseDeviceOptions(c.args, error);
+    ASSERT_TRUE(o.has_value()) << error;
+    const bool opened = WantsWindow(*o, c.display);  // a window that opens where it is tried
+    EXPECT_EQ(ChooseHost(*o, opened, c.terminal), c.host)
+        << (c.args.empty() ? "no options" : c.args[0]) << " display " << c.display << " terminal " << c.terminal;
+  }
+  // A display on which no window opens is no display.
+  std::string error;
+  EXPECT_EQ(ChooseHost(*ParseDeviceOptions({}, error), false, true), HostChoice::Text);
+}
+
+}  // namespace
