@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/base/trace.h"
 #include "platform/kernel/clock.h"
 #include "platform/ndis/radio.h"
 #include "src/wifi/WifiVarn.h"
@@ -41,7 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<BYTE[]> exact(new BYTE[size ? size : 1]);
   if (size) std::memcpy(exact.get(), data, size);
   const DWORD slots = size ? data[0] % 129 : 128;
-  Check(entries, CWifiVarn::DecodeBSSIDList(exact.get(), static_cast<DWORD>(size), entries, slots), slots);
+  const DWORD decoded = CWifiVarn::DecodeBSSIDList(exact.get(), static_cast<DWORD>(size), entries, slots);
+  Check(entries, decoded, slots);
+  // Traced decoding is a second instance of the decoder: it must decode the same.
+  static SCAN_ENTRY traced[128];
+  SetTraceSink([](std::string_view) {});
+  SetTraceEnabled(true);
+  const DWORD tracedCount = CWifiVarn::DecodeBSSIDList(exact.get(), static_cast<DWORD>(size), traced, slots);
+  SetTraceEnabled(false);
+  if (tracedCount != decoded || std::memcmp(traced, entries, decoded * sizeof(SCAN_ENTRY)) != 0) std::abort();
 
   radio->list.assign(data, data + size);
   wifi.RefreshBSSIDs(u"WLAN1");
