@@ -22,7 +22,7 @@ function(fernwick_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main fernwick_warnings)
   target_compile_definitions(${name} PRIVATE
     FERNWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    FERNWICK_CAPTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/captures")
+    FERNWICK_CAPTURES_DIR="${FERNWICK_SHARED_DIR}/captures")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The nl80211 radio against a real Linux Wi-Fi stack: boots a Debian kernel under qemu with
-# mac80211_hwsim (the recipe in ../shared/hwsim, used in place), where hostapd serves an open, a WPA2
+# mac80211_hwsim (the recipe in ../shared/hwsim or $FERNWICK_SHARED/hwsim, used in place), where hostapd serves an open, a WPA2
 # and a hidden WPA2 access point. In the guest the program itself runs headless with --radio nl80211
 # and a script (a few scan periods, a dump of the window tree, a screenshot, then OK): as root (scans
 # triggered), as an unprivileged user (the kernel's cached results) and as root with the interface
@@ -16,7 +16,7 @@ set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-RECIPE=${FERNWICK_HWSIM_RECIPE:-$ROOT/../shared/hwsim}
+RECIPE=${FERNWICK_HWSIM_RECIPE:-${FERNWICK_SHARED:-$ROOT/../shared}/hwsim}
 export HWSIM_DIR=${HWSIM_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/fernwick-hwsim}
 BOOTS=${1:-1}
 PROGRAM=$ROOT/build/default/src/app/fernwick
