@@ -9,26 +9,15 @@
 // tick alone with its repaint, the clock standing still (the same list read each time).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "bench/app/program_bench.h"
 #include "platform/base/ustring.h"
-#include "platform/kernel/clock.h"
-#include "platform/kernel/module.h"
-#include "platform/ndis/radio.h"
-#include "platform/ndis/sim/radio_sim.h"
-#include "platform/ndis/sim/scenario.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/shell.h"
-#include "platform/ui/window.h"
-#include "src/app/MainDlg.h"
 #include "src/netdata/NetworkTable.h"
 #include "src/options/LanguageStrings.h"
 #include "src/options/Settings.h"
-#include "src/res/resource.h"
 #include "src/wifi/WifiVarn.h"
 
 // The program's globals, in its order.
@@ -97,88 +86,21 @@ void FillTable() {
   }
 }
 
-// Runs the loop for `ms` of virtual time, timers and repaints in their order.
-void RunFor(ULONGLONG ms) {
-  const ULONGLONG end = DeviceClock::Now() + ms;
-  while (true) {
-    WindowSystem::PumpPending();
-    const ULONGLONG next = WindowSystem::NextTimerDue();
-    const ULONGLONG now = DeviceClock::Now();
-    if (next == 0 || next > end) {
-      if (end > now) DeviceClock::Advance(static_cast<DWORD>(end - now));
-      WindowSystem::PumpPending();
-      return;
-    }
-    if (next > now) DeviceClock::Advance(static_cast<DWORD>(next - now));
-  }
-}
-
-// The program on a QVGA screen in the dense city, its table full and its list showing it.
-class City {
- public:
-  explicit City(benchmark::State& state) {
-    DeviceClock::UseVirtualTime(SYSTEMTIME{2026, 3, 0, 12, 14, 5, 9, 0});
-    DeviceModule::SetProgramDirectory(u"/nonexistent-fernwick-bench");  // no export at the end
-    Scenario scenario;
-    std::string error;
-    if (!ParseScenario(CityInRange(), "dense city", scenario, error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    InstallRadioSource(std::make_shared<ScenarioRadio>(std::move(scenario)));
-    DeviceScreen::SetSize(240, 320);
-    WindowSystem::Reset();
-    DeviceShell::Start();
-    g_LanguageStrings.LoadLanguage(0);
-    g_Settings.SetValue(CSettings::ScanSpeed, 1);
-    g_Settings.SetValue(CSettings::SoundOff, 1);
-    m_Dialog = std::make_unique<CMainDlg>();
-    m_Dialog->Create(IDD_MAIN);  // empties the table
-    FillTable();
-    RunFor(2000);  // the radio's list is full from the second tick on
-    m_Ready = true;
-  }
-  ~City() {
-    if (m_Dialog) m_Dialog->DestroyWindow();
-    m_Dialog.reset();
-    WindowSystem::Reset();
-    g_NetworkTable.RemoveAll();
-  }
-  bool Ready() const { return m_Ready; }
-  CMainDlg& Dialog() { return *m_Dialog; }
-
-  static void Count(benchmark::State& state) {
-    int visible = 0, active = 0;
-    g_NetworkTable.RebuildList(visible, active);
-    state.counters["networks"] = visible;
-    state.counters["in_last_scan"] = active;
-  }
-
- private:
-  std::unique_ptr<CMainDlg> m_Dialog;
-  bool m_Ready = false;
-};
-
 void BM_DenseCityScanPeriod(benchmark::State& state) {
-  City city(state);
-  if (!city.Ready()) return;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) RunFor(500);
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-  state.counters["core_percent"] = spent.count() / static_cast<double>(state.iterations()) / 0.5 * 100.0;
-  City::Count(state);
+  RunningProgram city(state, CityInRange(), FillTable);
+  if (city.Ready()) RunningProgram::MeasureScanPeriods(state);
 }
 BENCHMARK(BM_DenseCityScanPeriod)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The scan tick alone: read and decode, merge, request the next scan, rebuild and repaint the list.
 void BM_DenseCityTick(benchmark::State& state) {
-  City city(state);
+  RunningProgram city(state, CityInRange(), FillTable);
   if (!city.Ready()) return;
   for (auto _ : state) {
     city.Dialog().SendMessage(WM_TIMER, TIMER_SCAN, 0);
     WindowSystem::PumpPending();
   }
-  City::Count(state);
+  RunningProgram::CountList(state);
 }
 BENCHMARK(BM_DenseCityTick)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

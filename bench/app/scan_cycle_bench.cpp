@@ -11,27 +11,17 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "bench/app/program_bench.h"
 #include "platform/base/ustring.h"
-#include "platform/kernel/clock.h"
-#include "platform/kernel/module.h"
-#include "platform/ndis/radio.h"
-#include "platform/ndis/sim/radio_sim.h"
-#include "platform/ndis/sim/scenario.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/shell.h"
-#include "platform/ui/window.h"
-#include "src/app/MainDlg.h"
 #include "src/netdata/NetworkTable.h"
 #include "src/options/LanguageStrings.h"
 #include "src/options/Settings.h"
-#include "src/res/resource.h"
 #include "src/wifi/WifiVarn.h"
 
 // The program's globals, in its order.
@@ -62,53 +52,9 @@ std::string SixtyNetworks() {
       .dump();
 }
 
-// Runs the loop for `ms` of virtual time, timers and repaints in their order.
-void RunFor(ULONGLONG ms) {
-  const ULONGLONG end = DeviceClock::Now() + ms;
-  while (true) {
-    WindowSystem::PumpPending();
-    const ULONGLONG next = WindowSystem::NextTimerDue();
-    const ULONGLONG now = DeviceClock::Now();
-    if (next == 0 || next > end) {
-      if (end > now) DeviceClock::Advance(static_cast<DWORD>(end - now));
-      WindowSystem::PumpPending();
-      return;
-    }
-    if (next > now) DeviceClock::Advance(static_cast<DWORD>(next - now));
-  }
-}
-
 void BM_ScanPeriod(benchmark::State& state) {
-  DeviceClock::UseVirtualTime(SYSTEMTIME{2026, 3, 0, 12, 14, 5, 9, 0});
-  DeviceModule::SetProgramDirectory(u"/nonexistent-fernwick-bench");  // no export at the end
-  Scenario scenario;
-  std::string error;
-  if (!ParseScenario(SixtyNetworks(), "bench", scenario, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  InstallRadioSource(std::make_shared<ScenarioRadio>(std::move(scenario)));
-  DeviceScreen::SetSize(240, 320);
-  WindowSystem::Reset();
-  DeviceShell::Start();
-  g_LanguageStrings.LoadLanguage(0);
-  g_Settings.SetValue(CSettings::ScanSpeed, 1);
-  g_Settings.SetValue(CSettings::SoundOff, 1);
-  auto dialog = std::make_unique<CMainDlg>();
-  dialog->Create(IDD_MAIN);
-  RunFor(2000);  // the list is full from the second tick on
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) RunFor(500);
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-  // Real time per iteration over the 500 ms period, in percent.
-  state.counters["core_percent"] = spent.count() / static_cast<double>(state.iterations()) / 0.5 * 100.0;
-  int visible = 0, active = 0;
-  g_NetworkTable.RebuildList(visible, active);
-  state.counters["networks"] = visible;
-  dialog->DestroyWindow();
-  dialog.reset();
-  WindowSystem::Reset();
-  g_NetworkTable.RemoveAll();
+  RunningProgram program(state, SixtyNetworks());
+  if (program.Ready()) RunningProgram::MeasureScanPeriods(state);
 }
 BENCHMARK(BM_ScanPeriod)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
