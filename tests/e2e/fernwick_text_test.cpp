@@ -149,6 +149,18 @@ class TextHostTest : public ScratchTest {
     return s;
   }
 
+  // The program in a 100 x 12 pseudo-terminal of the test's own, until its list shows all four.
+  void StartInTerminal(int& master, pid_t& pid, std::string& out) const {
+    winsize ws{};
+    ws.ws_row = 12;
+    ws.ws_col = 100;
+    const auto args = Args();
+    pid = forkpty(&master, nullptr, nullptr, &ws);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) Exec(args);
+    ASSERT_TRUE(ReadUntil(master, out, [](const std::string& s) { return s.find("4/4 active") != std::string::npos; })) << out;
+  }
+
   // The program ended normally: every record exported, every setting saved.
   void ExpectNormalEnd() {
     const auto lines = ExportLines(dir_ / "Fernwick.txt");
@@ -274,15 +286,9 @@ class TextHostEnding : public TextHostTest, public ::testing::WithParamInterface
 
 TEST_P(TextHostEnding, EveryWayOfEndingPutsTheTerminalBackAndAllButAFaultEndNormally) {
   int master = -1;
-  winsize ws{};
-  ws.ws_row = 12;
-  ws.ws_col = 100;
-  const auto args = Args();
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) Exec(args);
+  pid_t pid = -1;
   std::string out;
-  ASSERT_TRUE(ReadUntil(master, out, [](const std::string& s) { return s.find("4/4 active") != std::string::npos; })) << out;
+  ASSERT_NO_FATAL_FAILURE(StartInTerminal(master, pid, out));
   termios during{};
   ASSERT_EQ(tcgetattr(master, &during), 0);
   EXPECT_FALSE(during.c_lflag & ECHO) << "keys are not echoed while the list is shown";
@@ -343,16 +349,11 @@ TEST_F(TextHostTest, AnArrowKeyDoesNotEndTheProgram) {
 // A smaller terminal gets a cleared screen laid out for it: fewer rows and the count of the others.
 TEST_F(TextHostTest, AResizedTerminalIsRedrawnForItsNewSize) {
   int master = -1;
-  winsize ws{};
-  ws.ws_row = 12;
-  ws.ws_col = 100;
-  const auto args = Args();
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) Exec(args);
+  pid_t pid = -1;
   std::string out;
-  ASSERT_TRUE(ReadUntil(master, out, [](const std::string& s) { return s.find("4/4 active") != std::string::npos; })) << out;
+  ASSERT_NO_FATAL_FAILURE(StartInTerminal(master, pid, out));
   EXPECT_EQ(out.find("more"), std::string::npos);
+  winsize ws{};
   ws.ws_row = 5;
   ws.ws_col = 40;
   ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);  // the terminal sends SIGWINCH
