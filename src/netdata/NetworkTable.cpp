@@ -106,6 +106,36 @@ struct KEYED_ID {
   LONG Id;
 };
 
+// A bit per hash of the old records' keys, in a bitmap sixteen times their number: a present record
+// whose bit is clear has no old twin and need not be indexed. In the usual purge few old records
+// have a present twin, so the index holds a few records instead of every present one, and both it
+// and the bitmap stay in the nearer caches at any size of table.
+class CKeyFilter {
+ public:
+  CKeyFilter(const KEYED_ID* keys, std::size_t count) {
+    unsigned bits = 6;
+    while ((std::size_t{1} << bits) < count * 16) ++bits;
+    m_Shift = 32 - bits;
+    m_Words.assign((std::size_t{1} << bits) / 64, 0);
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint32_t bit = Bit(keys[k].Hash);
+      m_Words[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    }
+  }
+
+  bool MayHold(DWORD hash) const {
+    const std::uint32_t bit = Bit(hash);
+    return (m_Words[bit >> 6] >> (bit & 63)) & 1;
+  }
+
+ private:
+  // The bit from the hash's high bits after a multiply: the index's slot takes its low bits.
+  std::uint32_t Bit(DWORD hash) const { return static_cast<std::uint32_t>(hash * 0x9E3779B1u) >> m_Shift; }
+
+  std::vector<std::uint64_t> m_Words;
+  unsigned m_Shift = 0;
+};
+
 // The purge's index of the present records by name, security and mode: open addressing over a flat
 // table of hashes and ids, one entry per distinct key, so a search costs the same at any size.
 class CTwinIndex {
@@ -531,6 +561,9 @@ void CNetworkTable::PurgeStale() {
       }
     }
     if (stale.empty()) return;
+    const CKeyFilter filter(stale.data(), stale.size());
+    present.erase(std::remove_if(present.begin(), present.end(), [&](const KEYED_ID& p) { return !filter.MayHold(p.Hash); }),
+                  present.end());
     const auto same = [&](LONG a, LONG b) { return IsTwin(record(a), record(b)); };
     const CTwinIndex index(present.data(), present.size(), same);
     for (std::size_t k = 0; k < stale.size(); ++k) {

@@ -118,6 +118,27 @@ TEST_F(NetworkTable, PurgeDropsAStaleTwinOnly) {
   EXPECT_EQ(Listed(), (std::vector<LONG>{2, 1, 0}));
 }
 
+// Thousands of old records among thousands of present ones with their names: exactly those whose
+// present namesake is a twin (every seventh; the others differ in security) go.
+TEST_F(NetworkTable, PurgeAmongThousandsDropsExactlyTheTwins) {
+  constexpr DWORD kEach = 3000;
+  std::vector<SCAN_ENTRY> scan;
+  for (DWORD i = 0; i < kEach; ++i) scan.push_back(Entry(i, Utf8ToUtf16("n" + std::to_string(i))));
+  table->MergeScan(scan.data(), kEach);  // ids 0 to 2999
+  AdvanceSeconds(200);
+  scan.clear();
+  for (DWORD i = 0; i < kEach; ++i) scan.push_back(Entry(kEach + i, Utf8ToUtf16("n" + std::to_string(i)), -60, i % 7 ? 1 : 6));
+  table->MergeScan(scan.data(), kEach);
+  table->PurgeStale();
+  std::vector<DWORD> wrong;
+  for (DWORD i = 0; i < kEach; ++i) {
+    NETWORK_INFO r{};
+    if (table->GetById(static_cast<LONG>(i), r) != (i % 7 != 0)) wrong.push_back(i);
+    if (!table->GetById(static_cast<LONG>(kEach + i), r)) wrong.push_back(kEach + i);
+  }
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " records wrong, first id " << wrong.front();
+}
+
 TEST_F(NetworkTable, PurgedIdsAreNeverGivenAgainAndReadAsNotFound) {
   Merge({Entry(1, u"Home"), Entry(2, u"Cafe")});
   AdvanceSeconds(200);
