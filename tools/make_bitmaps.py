@@ -525,18 +525,12 @@ BITMAPS = [
 ]
 
 
-def main():
-    args = sys.argv[1:]
-    check = "--check" in args
-    args = [a for a in args if a != "--check"]
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    folder = args[0] if args else os.path.join(root, "src", "res", "bitmaps")
+def write_or_check(files, check, tool):
+    """Writes each (path, make) pair's bytes to its path, or with check lists those whose file differs
+    and exits 1 if any does."""
     stale = []
-    if not check:
-        os.makedirs(folder, exist_ok=True)
-    for name, _, bits, draw in BITMAPS:
-        data = bmp_bytes(draw().pixels(), bits)
-        path = os.path.join(folder, name)
+    for path, make in files:
+        data = make()
         if check:
             try:
                 with open(path, "rb") as f:
@@ -544,14 +538,25 @@ def main():
             except OSError:
                 same = False
             if not same:
-                stale.append(name)
+                stale.append(path)
         else:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(data)
     if stale:
-        print("not what tools/make_bitmaps.py makes (run it and commit the result): " + ", ".join(stale))
+        print("not what %s makes (run it and commit the result): %s" % (tool, ", ".join(stale)))
         sys.exit(1)
 
+
+def main():
+    args = sys.argv[1:]
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    folder = args[0] if args else os.path.join(root, "src", "res", "bitmaps")
+    files = [(os.path.join(folder, name), lambda draw=draw, bits=bits: bmp_bytes(draw().pixels(), bits))
+             for name, _, bits, draw in BITMAPS]
+    write_or_check(files, check, "tools/make_bitmaps.py")
 
 if __name__ == "__main__":
     main()

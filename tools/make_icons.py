@@ -148,28 +148,12 @@ def main():
     check = "--check" in sys.argv[1:]
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     base = os.path.join(root, "data", "icons", "hicolor")
-    files = {
-        os.path.join(base, "48x48", "apps", "fernwick.png"): lambda: png_bytes(render(48)),
-        os.path.join(base, "128x128", "apps", "fernwick.png"): lambda: png_bytes(render(128)),
-        os.path.join(base, "scalable", "apps", "fernwick.svg"): svg_bytes,
-    }
-    stale = []
-    for path, make in files.items():
-        data = make()
-        if check:
-            try:
-                with open(path, "rb") as f:
-                    if f.read() != data:
-                        stale.append(path)
-            except OSError:
-                stale.append(path)
-        else:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(data)
-    if stale:
-        print("not what tools/make_icons.py makes (run it and commit the result): " + ", ".join(stale))
-        sys.exit(1)
+    files = [
+        (os.path.join(base, "48x48", "apps", "fernwick.png"), lambda: png_bytes(render(48))),
+        (os.path.join(base, "128x128", "apps", "fernwick.png"), lambda: png_bytes(render(128))),
+        (os.path.join(base, "scalable", "apps", "fernwick.svg"), svg_bytes),
+    ]
+    mb.write_or_check(files, check, "tools/make_icons.py")
 
 
 if __name__ == "__main__":

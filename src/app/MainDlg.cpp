@@ -79,26 +79,20 @@ BOOL CMainDlg::OnInitDialog() {
   colors.SelectedText = RGB(0, 0, 0);
   m_TabContainer.SetTabColors(&colors, FALSE);
 
-  // The container owns the pages it is given; a page that could not be created is not given.
-  m_pScannerPage = new CScannerDlg;
-  if (m_pScannerPage->Create(IDD_SCANNER, this)) {
-    m_pScannerPage->SetBackColor(PaleColor(caption));
-    m_pScannerPage->SetTextColor(RGB(0, 0, 0));
-    m_TabContainer.InsertPage(0, g_LanguageStrings.GetString(0).c_str(), m_pScannerPage);
-  } else {
-    delete m_pScannerPage;
-    m_pScannerPage = nullptr;
-  }
-
-  m_pOptionsPage = new COptionsDlg;
-  if (m_pOptionsPage->Create(IDD_OPTIONS, this)) {
-    m_pOptionsPage->SetBackColor(PaleColor(caption));
-    m_pOptionsPage->SetTextColor(RGB(0, 0, 0));
-    m_TabContainer.InsertPage(1, g_LanguageStrings.GetString(1).c_str(), m_pOptionsPage);
-  } else {
-    delete m_pOptionsPage;
-    m_pOptionsPage = nullptr;
-  }
+  // The container owns the pages it is given; a page that could not be created is not given. A
+  // page's tab is titled by the string of its own number.
+  const auto addPage = [&](auto* page, UINT templateId, int index) -> decltype(page) {
+    if (!page->Create(templateId, this)) {
+      delete page;
+      return nullptr;
+    }
+    page->SetBackColor(PaleColor(caption));
+    page->SetTextColor(RGB(0, 0, 0));
+    m_TabContainer.InsertPage(index, g_LanguageStrings.GetString(index).c_str(), page);
+    return page;
+  };
+  m_pScannerPage = addPage(new CScannerDlg, IDD_SCANNER, 0);
+  m_pOptionsPage = addPage(new COptionsDlg, IDD_OPTIONS, 1);
 
   m_ExitButton.SetFaceColor(caption);
   m_ExitButton.SetDownFaceColor(caption);
