@@ -25,14 +25,11 @@ bool WritePng(const Surface& surface, const std::string& path) {
   image.width = static_cast<png_uint_32>(w);
   image.height = static_cast<png_uint_32>(h);
   image.format = PNG_FORMAT_RGB;
-  // Encoded in memory and saved whole: a full disk or a crash leaves no empty or cut image.
-  png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(image, size, 0, rgb.data(), w * 3, nullptr)) {
-    png_image_free(&image);
-    return false;
-  }
-  std::vector<unsigned char> png(size);
-  bool ok = png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), w * 3, nullptr) != 0;
+  // Encoded in memory and saved whole: a full disk or a crash leaves no empty or cut image. The
+  // buffer has the largest size an image of these dimensions can take, so it is encoded once.
+  std::vector<unsigned char> png(PNG_IMAGE_PNG_SIZE_MAX(image));
+  png_alloc_size_t size = png.size();
+  const bool ok = png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), w * 3, nullptr) != 0;
   png_image_free(&image);
   if (!ok || size > 0xFFFFFFFFu) return false;
   SafeSaveFile file(Utf8ToUtf16(path));

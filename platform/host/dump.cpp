@@ -15,13 +15,11 @@ namespace {
 bool IsClass(HWND h, const char16_t* name) { return WideCompareNoCase(GetClassNameString(h), name) == 0; }
 
 nlohmann::json ListRows(HWND h, nlohmann::json& node) {
-  const auto count = static_cast<long long>(SendMessage(h, LVM_GETITEMCOUNT, 0, 0));
-  node["items"] = count;
-  const int columns = std::max<int>(static_cast<int>(ListColumns(h).size()), 1);
+  node["items"] = static_cast<long long>(SendMessage(h, LVM_GETITEMCOUNT, 0, 0));
   nlohmann::json rows = nlohmann::json::array();
-  for (long long i = 0; i < count; ++i) {
+  for (const auto& cells : ListTexts(h)) {
     nlohmann::json row = nlohmann::json::array();
-    for (int c = 0; c < columns; ++c) row.push_back(Utf16ToUtf8(ListCellText(h, static_cast<int>(i), c)));
+    for (const std::u16string& cell : cells) row.push_back(Utf16ToUtf8(cell));
     rows.push_back(std::move(row));
   }
   return rows;

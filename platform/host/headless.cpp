@@ -200,8 +200,8 @@ void HeadlessRunner::Execute(const ScriptCommand& c) {
 }
 
 int HeadlessRunner::Answer(const std::u16string& text, UINT type) {
-  // A box shown before the script has had a turn (while the program starts up) takes the script's
-  // next line when that is an answer.
+  // A box that finds no answer waiting takes the script's next line when that is an answer: so a
+  // box shown while the program starts up, before the script has had a turn, can be answered too.
   if (answers_.empty() && next_ < commands_.size() && commands_[next_].kind == ScriptCommand::Answer)
     Execute(commands_[next_++]);
   if (answers_.empty()) Fail(nullptr, "a message box came with no answer waiting: \"" + Utf16ToUtf8(text) + "\"", 4);

@@ -77,6 +77,15 @@ std::u16string ListCellText(HWND list, int item, int column) {
   return std::u16string(text, n);
 }
 
+std::vector<std::vector<std::u16string>> ListTexts(HWND list) {
+  const int columns = std::max<int>(static_cast<int>(ListColumns(list).size()), 1);
+  const int count = std::max(0, static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)));
+  std::vector<std::vector<std::u16string>> rows(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    for (int c = 0; c < columns; ++c) rows[static_cast<std::size_t>(i)].push_back(ListCellText(list, i, c));
+  return rows;
+}
+
 std::vector<std::vector<ListCell>> ReadListCells(HWND list, const std::vector<ListColumn>& columns, int first, int count) {
   std::vector<std::vector<ListCell>> rows;
   if (count <= 0) return rows;

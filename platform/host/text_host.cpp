@@ -197,14 +197,7 @@ struct TextHost::Impl {
 
   void ShowPipe() {
     HWND list = FindVisibleListView();
-    std::vector<std::vector<std::u16string>> rows;
-    if (list) {
-      const int columns = std::max<int>(static_cast<int>(ListColumns(list).size()), 1);
-      const int count = std::max(0, static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)));
-      rows.resize(static_cast<std::size_t>(count));
-      for (int i = 0; i < count; ++i)
-        for (int c = 0; c < columns; ++c) rows[static_cast<std::size_t>(i)].push_back(ListCellText(list, i, c));
-    }
+    const std::vector<std::vector<std::u16string>> rows = list ? ListTexts(list) : std::vector<std::vector<std::u16string>>{};
     // Nothing is written until the list first has rows; then at every change.
     std::string block = RenderBlock(rows);
     if (block == lastBlock || (lastBlock.empty() && rows.empty())) return;

@@ -130,11 +130,18 @@ struct WindowHost::Impl {
     exposed = false;
     lastShown = {};
     if (bottom < 0) return;
+    // What could not be drawn is drawn whole next time: the changes are already in `shown`.
     SDL_Surface* target = SDL_GetWindowSurface(window);
-    if (!target) return;
+    if (!target) {
+      exposed = true;
+      return;
+    }
     // Screen pixels are 0x00RRGGBB words, as SDL's RGB888.
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(shown.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
-    if (!source) return;
+    if (!source) {
+      exposed = true;
+      return;
+    }
     SDL_Rect from{left, top, right - left + 1, bottom - top + 1};
     SDL_Rect to{left * zoom, top * zoom, from.w * zoom, from.h * zoom};
     if (zoom == 1) SDL_BlitSurface(source, &from, target, &to);

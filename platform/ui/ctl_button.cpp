@@ -59,15 +59,15 @@ void DrawLabel(HDC dc, const std::u16string& text, RECT r, DWORD style, bool cen
 }
 
 void PaintPush(HWND hwnd, HDC dc, const ButtonState& st, DWORD style, RECT r) {
-  // A parent that answers the colour request with a brush of its own gives the face that brush (a
-  // coloured dialog's buttons sit on its colour, as its texts do); the default answer, the static
-  // colour, leaves the system's face.
+  // A parent that answers the colour request with a brush of its own gives the face that brush and
+  // the label the text colour it set (a coloured dialog's buttons sit on its colours, as its texts
+  // do); the default answer, the static colour, leaves the system's face and text.
   const HBRUSH answered = AskColors(hwnd, dc, WM_CTLCOLORBTN);
   const bool own = answered && answered != GetSysColorBrush(COLOR_STATIC);
   const HBRUSH faceBrush = own ? answered : GetSysColorBrush(COLOR_BTNFACE);
   const bool down = st.pushed || ((style & BS_PUSHLIKE) && st.check == BST_CHECKED);
   const bool enabled = IsWindowEnabled(hwnd);
-  COLORREF ink = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  COLORREF ink = !enabled ? GetSysColor(COLOR_GRAYTEXT) : own ? GetTextColor(dc) : GetSysColor(COLOR_BTNTEXT);
   RECT label = r;
   if (style & BS_FLAT) {
     // The handheld's flat button: a thin frame, inverted while held.

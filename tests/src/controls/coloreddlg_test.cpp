@@ -51,8 +51,8 @@ TEST_F(ControlsTest, StaticTextsSitOnTheBackgroundColourWithoutBoxes) {
   EXPECT_GT(ink, 10) << "the text is drawn";
 }
 
-// Push buttons take the dialog's colour for their face, as texts and check boxes do; a plain
-// dialog's push buttons keep the system's face.
+// Push buttons take the dialog's colours for their face and label, as texts and check boxes do; a
+// plain dialog's push buttons keep the system's.
 TEST_F(ControlsTest, PushButtonsTakeTheColouredDialogsBackground) {
   TemplateBuilder t(WS_POPUP | WS_VISIBLE, 0, 0, 0, 160, 100, u"Colours");
   t.Control(u"Button", u"About", 1000, BS_PUSHBUTTON, 10, 10, 60, 20);
@@ -67,10 +67,22 @@ TEST_F(ControlsTest, PushButtonsTakeTheColouredDialogsBackground) {
   };
   {
     CColoredDlg dlg(149);
+    dlg.SetTextColor(RGB(200, 0, 0));
     ASSERT_TRUE(dlg.Create(149));
     WindowSystem::PumpPending();
     EXPECT_EQ(faceOf(dlg.m_hWnd, 1000), pale);
     EXPECT_EQ(faceOf(dlg.m_hWnd, 1001), pale);
+    for (int id : {1000, 1001}) {
+      RECT r;
+      ::GetWindowRect(::GetDlgItem(dlg.m_hWnd, id), &r);
+      int red = 0;
+      for (int x = r.left; x < r.right; ++x)
+        for (int y = r.top; y < r.bottom; ++y) {
+          const COLORREF c = ScreenPixel(x, y);
+          if (GetRValue(c) > 150 && GetGValue(c) < 90 && GetBValue(c) < 90) ++red;
+        }
+      EXPECT_GT(red, 10) << "button " << id << "'s label takes the dialog's text colour";
+    }
     RECT check;
     ::GetWindowRect(::GetDlgItem(dlg.m_hWnd, 1002), &check);
     EXPECT_EQ(ScreenPixel(check.right - 2, check.top + 1), pale) << "check boxes already did";
