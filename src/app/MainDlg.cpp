@@ -18,8 +18,9 @@ constexpr int kButtonWidth = 60;
 constexpr int kButtonHeight = 22;
 constexpr COLORREF kGradientGrey = RGB(200, 200, 200);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-// The tab container's style bits: scroll buttons only when needed, a page area, the strip on top.
-constexpr DWORD kTabStyle = 0x0484;
+// The tab container's style bits (0x0484): scroll buttons only when needed, a page area, the strip on top.
+constexpr DWORD kTabStyle = CTCS_AUTOHIDEBUTTONS | CTCS_CONTAINER | CTCS_TOP;
+static_assert(kTabStyle == 0x0484);
 
 struct Placement {
   POINT exit;
@@ -97,7 +98,7 @@ BOOL CMainDlg::OnInitDialog() {
   m_ExitButton.SetFaceColor(caption);
   m_ExitButton.SetDownFaceColor(caption);
   m_ExitButton.SetGradientColors(caption, kGradientGrey);
-  m_ExitButton.SetLayout(0x10);
+  m_ExitButton.SetLayout(CCustomButton::kGradient);
   m_ExitButton.SetTexts(g_LanguageStrings.GetString(2).c_str(), u"");
   m_ExitButton.SetTextFont(&m_ButtonFont);
 
@@ -105,7 +106,7 @@ BOOL CMainDlg::OnInitDialog() {
   m_SuspendButton.SetDownFaceColor(caption);
   m_SuspendButton.SetTexts(g_LanguageStrings.GetString(3).c_str(), g_LanguageStrings.GetString(4).c_str());
   m_SuspendButton.SetGradientColors(caption, kGradientGrey);
-  m_SuspendButton.SetLayout(0x10);
+  m_SuspendButton.SetLayout(CCustomButton::kGradient);
   m_SuspendButton.ModifyStyle(0, BS_PUSHLIKE);  // each tap toggles it
   m_SuspendButton.SetTextFont(&m_ButtonFont);
 

@@ -41,11 +41,6 @@ class CMainDlg : public CColoredDlg {
   // Fits the window to the work area and places the buttons and the indicator for its shape.
   void LayoutToWorkArea();
 
-  CScannerDlg* GetScannerPage() const { return m_pScannerPage; }
-  COptionsDlg* GetOptionsPage() const { return m_pOptionsPage; }
-  bool IsScanning() const { return m_bScanning; }
-  POINT GetIndicatorPosition() const { return {m_IndicatorX, m_IndicatorY}; }
-
  protected:
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -266,15 +266,15 @@ BOOL CScannerDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CScannerDlg::OnGoLarge() {
   m_ViewMode = VIEW_LARGE;
   m_HintText = LanguageText(kRestoreHintText);
-  ShowIfChanged(m_List, false);
-  ShowIfChanged(m_Chart, false);
+  m_List.ShowWindow(SW_HIDE);
+  m_Chart.ShowWindow(SW_HIDE);
   UpdateData(FALSE);
 }
 
 void CScannerDlg::OnHistory() {
   m_ViewMode = VIEW_HISTORY;
   m_HintText = LanguageText(kRestoreHintText);
-  ShowIfChanged(m_List, false);
+  m_List.ShowWindow(SW_HIDE);
   if (m_Chart.m_hWnd) m_Chart.ClearHistory();
   UpdateData(FALSE);
 }
@@ -284,8 +284,8 @@ void CScannerDlg::RestoreList() {
   m_ViewMode = VIEW_LIST;
   m_HintText = LanguageText(kTapHintText);
   if (m_List.m_hWnd) m_List.DeleteAllItems();
-  ShowIfChanged(m_Chart, false);
-  ShowIfChanged(m_List, true);
+  m_Chart.ShowWindow(SW_HIDE);
+  m_List.ShowWindow(SW_SHOW);
   UpdateData(FALSE);
   // The large figure was drawn on the page itself; what the list does not cover is painted afresh.
   if (fromView) Invalidate(TRUE);
@@ -296,28 +296,21 @@ void CScannerDlg::OnLButtonDown(UINT flags, CPoint point) {
   CColoredDlg::OnLButtonDown(flags, point);
 }
 
-void CScannerDlg::ShowIfChanged(CWnd& child, bool show) {
-  if (!child.m_hWnd) return;
-  // The style bit, not IsWindowVisible: a hidden page's children count as hidden there.
-  if (((child.GetStyle() & WS_VISIBLE) != 0) == show) return;
-  child.ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
-
 void CScannerDlg::OnPaint() {
   { CPaintDC paint(this); }
-  // Each view shows its own child and hides the other; a child already right is left alone.
-  if (m_ViewMode != VIEW_LIST) ShowIfChanged(m_List, false);
-  if (m_ViewMode != VIEW_HISTORY) ShowIfChanged(m_Chart, false);
+  // Each view shows its own child and hides the other (a child already so is left alone: no repaint).
+  if (m_ViewMode != VIEW_LIST) m_List.ShowWindow(SW_HIDE);
+  if (m_ViewMode != VIEW_HISTORY) m_Chart.ShowWindow(SW_HIDE);
   UpdateListFont();
   switch (m_ViewMode) {
     case VIEW_LIST:
-      ShowIfChanged(m_List, true);
+      m_List.ShowWindow(SW_SHOW);
       break;
     case VIEW_HISTORY: {
       NETWORK_INFO record{};
       if (g_NetworkTable.GetById(m_SelectedId, record) && m_Chart.m_hWnd)
         m_Chart.AddValue(record.Active == 1 ? static_cast<double>(record.Rssi) : -100.0);
-      ShowIfChanged(m_Chart, true);
+      m_Chart.ShowWindow(SW_SHOW);
       break;
     }
     case VIEW_LARGE:

@@ -52,8 +52,6 @@ class CScannerDlg : public CColoredDlg {
  private:
   void SetUpList();
   void PaintLargeView();
-  // Shows or hides a child only when it is not already so: every change repaints it.
-  static void ShowIfChanged(CWnd& child, bool show);
 
   LONG m_SelectedId = 0;
   bool m_FontReady = false;
