@@ -325,7 +325,6 @@ std::string UniqueTempName(const std::string& target) {
 
 }  // namespace
 
-std::u16string ResolveLinks(const std::u16string& name) { return Utf8ToUtf16(ResolveLinksUtf8(Utf16ToUtf8(name))); }
 
 SafeSaveFile::SafeSaveFile(const std::u16string& target) {
   const std::string resolved = ResolveLinksUtf8(Utf16ToUtf8(target));
@@ -379,20 +378,9 @@ bool SafeSaveFile::Commit() {
   if (!FlushFileBuffers(m_File)) return false;
   CloseHandle(m_File);
   m_File = INVALID_HANDLE_VALUE;
-  {
-    Faults& faults = TheFaults();
-    std::lock_guard<std::mutex> lock(faults.mutex);
-    if (faults.renameError != ERROR_SUCCESS) {
-      SetLastError(faults.renameError);
-      return false;
-    }
-  }
-  const std::string target = Utf16ToUtf8(m_Target);
-  if (::rename(Utf16ToUtf8(m_Temp).c_str(), target.c_str()) != 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return false;
-  }
+  if (!MoveFileEx(m_Temp.c_str(), m_Target.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
   m_Committed = true;
+  const std::string target = Utf16ToUtf8(m_Target);
   // The rename itself reaches the storage with the folder's entry.
   if (!TheFaults().skipFlushes) {
     const int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -78,10 +78,6 @@ class SafeSaveFile {
   bool m_Committed = false;
 };
 
-// The target with its symbolic links followed (at most 40), as far as they lead; a link that
-// leads nowhere gives the name it leads to.
-std::u16string ResolveLinks(const std::u16string& name);
-
 // Storage faults for tests: a full disk after some bytes, renames refused, reads failing part-way. Every file write and
 // rename of the platform (the export file, the registry) goes through them.
 namespace StorageFaults {

@@ -444,6 +444,11 @@ bool KeepAside(const std::u16string& file) {
 }
 
 LONG Save(Registry& r) {
+  if (r.unreadable) {
+    Trace("%s: %S could not be read (%s); it is left as it is and nothing is saved", "DeviceRegistry::Save",
+          r.path.c_str(), r.unreadableReason.c_str());
+    return ERROR_CANTWRITE;
+  }
   std::ostringstream o;
   o << "\xEF\xBB\xBF" << kHeader << "\r\n";
   std::string machine = Utf16ToUtf8(r.machine.name), user = Utf16ToUtf8(r.user.name);
@@ -452,11 +457,6 @@ LONG Save(Registry& r) {
   if (!r.user.children.empty() || !r.user.values.empty()) WriteKey(o, r.user, user, false);
   const std::string text = o.str();
 
-  if (r.unreadable) {
-    Trace("%s: %S could not be read (%s); it is left as it is and nothing is saved", "DeviceRegistry::Save",
-          r.path.c_str(), r.unreadableReason.c_str());
-    return ERROR_CANTWRITE;
-  }
   if (!MakeFolders(ParentOf(r.path))) {
     Trace("%s: cannot make the folder of %S. Err: %d", "DeviceRegistry::Save", r.path.c_str(), GetLastError());
     return ERROR_CANTWRITE;

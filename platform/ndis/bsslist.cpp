@@ -43,6 +43,13 @@ std::vector<BYTE> EncodeBssidList(const std::vector<BssDescription>& networks) {
   return list;
 }
 
+std::vector<BYTE> EncodeBssidListOf(const std::vector<const BssDescription*>& networks) {
+  std::vector<BYTE> list(sizeof(ULONG), 0);
+  Put(list, 0, static_cast<ULONG>(networks.size()));
+  for (const BssDescription* bss : networks) AppendBssidEntry(list, *bss);
+  return list;
+}
+
 ULONG ChannelToKHz(int bandGHz, int channel) {
   switch (bandGHz) {
     case 2:

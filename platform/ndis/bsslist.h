@@ -26,6 +26,8 @@ struct BssDescription {
 void AppendBssidEntry(std::vector<BYTE>& list, const BssDescription& bss);
 // NumberOfItems followed by the entries: an NDIS_802_11_BSSID_LIST_EX.
 std::vector<BYTE> EncodeBssidList(const std::vector<BssDescription>& networks);
+// The same of networks held elsewhere, in the given order.
+std::vector<BYTE> EncodeBssidListOf(const std::vector<const BssDescription*>& networks);
 
 // Centre frequency in kHz of a channel: band 2 (2.4 GHz, channels 1-14), 5 or 6 GHz; 0 when the
 // channel does not exist in that band.

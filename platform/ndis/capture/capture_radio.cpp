@@ -313,11 +313,10 @@ std::vector<BYTE> CaptureRadio::ScanResult(std::u16string_view, ULONGLONG at) {
   heard.reserve(m_networks.size());
   for (const auto& entry : m_networks) heard.push_back(&entry.second);
   std::sort(heard.begin(), heard.end(), [](const Network* a, const Network* b) { return a->order < b->order; });
-  std::vector<BYTE> list(sizeof(ULONG), 0);
-  const ULONG count = static_cast<ULONG>(heard.size());
-  std::memcpy(list.data(), &count, sizeof count);
-  for (const Network* n : heard) AppendBssidEntry(list, n->bss);
-  return list;
+  std::vector<const BssDescription*> entries;
+  entries.reserve(heard.size());
+  for (const Network* n : heard) entries.push_back(&n->bss);
+  return EncodeBssidListOf(entries);
 }
 
 std::optional<std::array<BYTE, 6>> CaptureRadio::AssociatedBssid(std::u16string_view, ULONGLONG now) {

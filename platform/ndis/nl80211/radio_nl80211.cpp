@@ -26,6 +26,9 @@ namespace {
 constexpr int kAnswerTimeoutMs = 2000;
 // How long a reading of the association serves the list's repaints before it is asked again.
 constexpr auto kAssociationReuse = std::chrono::milliseconds(1000);
+// The interfaces read within this long are answered again without asking the kernel: the list
+// draws a row by asking the driver about its adapter, and each ask finds the adapter by name.
+constexpr auto kAdapterReuse = std::chrono::milliseconds(1000);
 
 struct NlMessage {
   NlMessage() : msg(nlmsg_alloc()) {}
@@ -160,7 +163,10 @@ Nl80211Radio::Nl80211Radio() { Connection(); }
 Nl80211Radio::~Nl80211Radio() = default;
 
 void Nl80211Radio::TraceOnce(const std::string& text) {
-  if (m_traced.insert(text).second) Trace("%s: %s", "Nl80211Radio", text.c_str());
+  // Texts about malformed scan lists carry lengths that any access point chooses: past this many
+  // different texts no more are kept (or traced), so the set stays small however long the run.
+  constexpr std::size_t kMostTraced = 256;
+  if (m_traced.size() < kMostTraced && m_traced.insert(text).second) Trace("%s: %s", "Nl80211Radio", text.c_str());
 }
 
 Nl80211Radio::Socket* Nl80211Radio::Connection() {
@@ -198,6 +204,15 @@ std::set<unsigned> Nl80211Radio::WirelessInterfaces() {
 }
 
 std::vector<RadioAdapter> Nl80211Radio::Adapters() {
+  const auto now = std::chrono::steady_clock::now();
+  if (m_adaptersRead && now - m_adaptersReadAt <= kAdapterReuse) return m_adapters;
+  m_adapters = ReadAdapters();
+  m_adaptersRead = true;
+  m_adaptersReadAt = now;
+  return m_adapters;
+}
+
+std::vector<RadioAdapter> Nl80211Radio::ReadAdapters() {
   std::vector<RadioAdapter> adapters;
   struct if_nameindex* names = if_nameindex();
   if (!names) {
@@ -371,10 +386,10 @@ std::vector<BYTE> BuildBssidList(const std::vector<Nl80211Bss>& bsses, unsigned 
     if (added) kept.push_back(&b);
     else if (Better(b, *kept[it->second])) kept[it->second] = &b;
   }
-  std::vector<BssDescription> entries;
+  std::vector<const BssDescription*> entries;
   entries.reserve(kept.size());
-  for (const Nl80211Bss* b : kept) entries.push_back(b->entry);
-  return EncodeBssidList(entries);
+  for (const Nl80211Bss* b : kept) entries.push_back(&b->entry);
+  return EncodeBssidListOf(entries);
 }
 
 bool Nl80211HasWirelessInterface() { return !Nl80211Radio().WirelessInterfaces().empty(); }

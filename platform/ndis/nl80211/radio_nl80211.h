@@ -35,6 +35,8 @@ class Nl80211Radio : public IRadioSource {
     std::chrono::steady_clock::time_point readAt;
     std::optional<std::array<BYTE, 6>> bssid;
   };
+  // The kernel's network interfaces but the loopback ones, in index order, wireless marked.
+  std::vector<RadioAdapter> ReadAdapters();
   Socket* Connection();
   void TraceOnce(const std::string& text);
   void NoteAssociation(const std::string& interface, const std::vector<Nl80211Bss>& bsses);
@@ -43,6 +45,9 @@ class Nl80211Radio : public IRadioSource {
   std::set<std::string> m_traced;    // each fault is traced the first time only
   std::map<std::string, std::vector<BYTE>> m_lists;  // the last list read, by interface name
   std::map<std::string, Association> m_associations;
+  std::vector<RadioAdapter> m_adapters;  // as last read, at m_adaptersReadAt
+  std::chrono::steady_clock::time_point m_adaptersReadAt;
+  bool m_adaptersRead = false;
 };
 
 // The driver's list from the kernel's scan list: entries seen within freshnessMs only, one per
