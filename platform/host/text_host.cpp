@@ -16,6 +16,7 @@
 #include "platform/base/ustring.h"
 #include "platform/host/ending.h"
 #include "platform/host/list_reader.h"
+#include "platform/host/text_output.h"
 #include "platform/host/text_render.h"
 #include "platform/ui/ctl_commctrl.h"
 #include "platform/ui/resdefs.h"
@@ -30,7 +31,8 @@ constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
 constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 struct TerminalState {
-  int out = -1;
+  int out = -1;            // the output's own descriptor: never blocks
+  const TextOutput* output = nullptr;
   int in = -1;             // the terminal whose modes were changed, or -1
   termios saved{};
   volatile std::sig_atomic_t active = 0;  // the terminal is ours
@@ -38,10 +40,16 @@ struct TerminalState {
 };
 TerminalState g_term;
 
+// Waits a little for room, never long: a terminal whose output is stopped gets what fits.
 void WriteRaw(int fd, const char* s, std::size_t n) {
-  while (n > 0) {
+  for (int waits = 0; n > 0;) {
     const ssize_t k = write(fd, s, n);
     if (k < 0 && errno == EINTR) continue;
+    if (k < 0 && errno == EAGAIN && waits++ < 3) {
+      pollfd room{fd, POLLOUT, 0};
+      poll(&room, 1, 100);
+      continue;
+    }
     if (k <= 0) return;
     s += k;
     n -= static_cast<std::size_t>(k);
@@ -54,12 +62,15 @@ void GiveBack() {
   g_term.active = 0;
   WriteRaw(g_term.out, kLeave, sizeof kLeave - 1);
   if (g_term.in >= 0) tcsetattr(g_term.in, TCSANOW, &g_term.saved);
+  if (g_term.output) g_term.output->RestoreFlags();
 }
 
 void TakeOver() {
   if (g_term.in >= 0) {
     termios raw = g_term.saved;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    // Ctrl-S would stop our output until Ctrl-Q, keys and signals unanswered meanwhile.
+    raw.c_iflag &= static_cast<tcflag_t>(~IXON);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(g_term.in, TCSANOW, &raw);
@@ -109,33 +120,14 @@ struct TextHost::Impl {
   bool keys = false;       // keys are read from `in`
   bool started = false;
   bool finished = false;
-  bool ending = false;     // the output is gone: end the program
+  std::unique_ptr<TextOutput> output;
+  bool askedToEnd = false;  // for a gone output, which stays gone
   TerminalColors colors = TerminalColors::None;
   ListFrame last;
   bool drawn = false;
   int lastWidth = 0, lastHeight = 0;
   std::string lastBlock;
   std::vector<std::string> messages;
-
-  void Write(const std::string& s) {
-    const char* p = s.data();
-    std::size_t n = s.size();
-    while (n > 0) {
-      const ssize_t k = write(out, p, n);
-      if (k < 0 && errno == EINTR) continue;
-      if (k < 0 && errno == EAGAIN) {
-        pollfd writable{out, POLLOUT, 0};
-        if (poll(&writable, 1, 1000) > 0) continue;
-      }
-      if (k <= 0) {
-        // A reader that went away (a closed pipe, a hung-up terminal) ends the program normally.
-        ending = true;
-        return;
-      }
-      p += k;
-      n -= static_cast<std::size_t>(k);
-    }
-  }
 
   void Size(int& width, int& height) const {
     winsize ws{};
@@ -188,7 +180,7 @@ struct TextHost::Impl {
     // erase its last character on terminals that keep the cursor on it.
     for (std::size_t i = 0; i < lines.size(); ++i) s += "\x1b[" + std::to_string(i + 1) + ";1H\x1b[2K" + lines[i] + "\x1b[0m";
     if (static_cast<int>(lines.size()) < height) s += "\x1b[" + std::to_string(lines.size() + 1) + ";1H\x1b[J";
-    Write(s);
+    output->Offer(std::move(s));
     last = std::move(frame);
     lastWidth = width;
     lastHeight = height;
@@ -201,7 +193,7 @@ struct TextHost::Impl {
     // Nothing is written until the list first has rows; then at every change.
     std::string block = RenderBlock(rows);
     if (block == lastBlock || (lastBlock.empty() && rows.empty())) return;
-    Write(block);
+    output->Offer(block);
     lastBlock = std::move(block);
   }
 
@@ -245,11 +237,13 @@ void TextHost::Start() {
   if (impl_->started) return;
   impl_->started = true;
   EndSignals::Install();
-  // A closed pipe or terminal shows as a failed write, which ends the program normally.
+  // A closed pipe or terminal shows as a failed write or in the wait, and ends the program normally.
   signal(SIGPIPE, SIG_IGN);
+  impl_->output = std::make_unique<TextOutput>(impl_->out);
   if (impl_->form == Form::Pipe) return;
   impl_->colors = ColorsFromEnvironment([](const char* name) { return std::getenv(name); });
-  g_term.out = impl_->out;
+  g_term.out = impl_->output->Fd();
+  g_term.output = impl_->output.get();
   g_term.in = -1;
   if (isatty(impl_->in) && tcgetattr(impl_->in, &g_term.saved) == 0) {
     g_term.in = impl_->in;
@@ -285,15 +279,28 @@ void TextHost::Install() {
 }
 
 void TextHost::Pump(int timeoutMs) {
-  if (impl_->form == Form::Terminal) impl_->ShowTerminal();
-  else impl_->ShowPipe();
-  pollfd p[2] = {{EndSignals::WakeFd(), POLLIN, 0}, {impl_->keys ? impl_->in : -1, POLLIN, 0}};
-  bool end = impl_->ending;
-  if (!end && poll(p, 2, std::max(0, timeoutMs)) > 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR)))
-    end = impl_->ReadKeys();
-  if (EndSignals::TakeEnd()) end = true;
-  if (end) {
-    impl_->ending = false;
+  TextOutput& output = *impl_->output;
+  output.Flush();
+  // A screen is drawn against the one before it, so none is made while the last is unwritten.
+  if (impl_->form == Form::Terminal) {
+    if (!output.Busy()) impl_->ShowTerminal();
+  } else {
+    impl_->ShowPipe();
+  }
+  // The output is watched too: a reader that goes away ends the program at once, not at the next
+  // write; a pipe's block that waits for room is tried again within a tenth of a second.
+  pollfd p[3] = {{EndSignals::WakeFd(), POLLIN, 0},
+                 {impl_->keys ? impl_->in : -1, POLLIN, 0},
+                 {output.Gone() ? -1 : output.Fd(), output.PollEvents(), 0}};
+  if (output.Busy() && output.PollEvents() == 0) timeoutMs = std::min(timeoutMs, 100);
+  bool end = false;
+  if (poll(p, 3, std::max(0, timeoutMs)) > 0) {
+    output.NoteRevents(p[2].revents);
+    if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) end = impl_->ReadKeys();
+  }
+  if (EndSignals::TakeEnd() || output.Gone()) end = true;
+  if (end && !impl_->askedToEnd) {
+    impl_->askedToEnd = output.Gone();  // once: the wait no longer waits for a gone output
     AskProgramToEnd();
   }
 }
@@ -301,7 +308,11 @@ void TextHost::Pump(int timeoutMs) {
 void TextHost::Finish() {
   if (impl_->finished || !impl_->started) return;
   impl_->finished = true;
+  // What is unwritten gets a moment, then the terminal its own state back: a screen cut short
+  // would leave the terminal inside an escape sequence.
+  impl_->output->Drain(impl_->form == Form::Terminal ? 300 : 500);
   if (impl_->form == Form::Terminal) GiveBack();
+  g_term.output = nullptr;
   for (const std::string& m : impl_->messages) std::fprintf(stderr, "fernwick: message: %s\n", m.c_str());
   impl_->messages.clear();
 }

@@ -293,6 +293,7 @@ TEST_P(TextHostEnding, EveryWayOfEndingPutsTheTerminalBackAndAllButAFaultEndNorm
   ASSERT_EQ(tcgetattr(master, &during), 0);
   EXPECT_FALSE(during.c_lflag & ECHO) << "keys are not echoed while the list is shown";
   EXPECT_FALSE(during.c_lflag & ICANON);
+  EXPECT_FALSE(during.c_iflag & IXON) << "Ctrl-S does not stop the output";
 
   switch (GetParam()) {
     case Ending::CtrlC: ASSERT_EQ(write(master, "\x03", 1), 1); break;
@@ -307,6 +308,7 @@ TEST_P(TextHostEnding, EveryWayOfEndingPutsTheTerminalBackAndAllButAFaultEndNorm
     ASSERT_EQ(tcgetattr(master, &after), 0);
     EXPECT_TRUE(after.c_lflag & ECHO);
     EXPECT_TRUE(after.c_lflag & ICANON);
+    EXPECT_TRUE(after.c_iflag & IXON);
     // The terminal's own screen and cursor back, the colours reset, as the last thing written.
     EXPECT_EQ(out.substr(out.size() - 18), "\x1b[0m\x1b[?25h\x1b[?1049l") << out.substr(out.size() - 40);
     close(master);
@@ -375,6 +377,69 @@ TEST_F(TextHostTest, AResizedTerminalIsRedrawnForItsNewSize) {
   EXPECT_EQ(WaitExit(pid), 0);
 }
 
+// Ctrl-S is a key like any other: the list goes on changing (the fading network going out of
+// range), and q still ends the program.
+TEST_F(TextHostTest, CtrlSDoesNotStopTheTerminal) {
+  int master = -1;
+  pid_t pid = -1;
+  std::string out;
+  ASSERT_NO_FATAL_FAILURE(StartInTerminal(master, pid, out));
+  ASSERT_EQ(write(master, "\x13", 1), 1);
+  const std::size_t before = out.size();
+  EXPECT_TRUE(ReadUntil(master, out, [&](const std::string& s) { return s.find("3/4 active", before) != std::string::npos; }));
+  ASSERT_EQ(write(master, "q", 1), 1);
+  ReadUntil(master, out, [](const std::string&) { return false; }, 5000);
+  close(master);
+  EXPECT_EQ(WaitExit(pid), 0);
+  ExpectNormalEnd();
+}
+
+// The number of scans whose list had networks, as the trace tells them.
+int ScansRead(const std::string& trace) {
+  static const std::regex scanned("received [1-9][0-9]* entries");
+  return static_cast<int>(std::distance(std::sregex_iterator(trace.begin(), trace.end(), scanned), std::sregex_iterator()));
+}
+
+// A terminal whose output is stopped (as by a terminal's own Ctrl-S, or a stalled connection) takes
+// no more: the program goes on scanning, and SIGTERM ends it normally, with the terminal's modes put
+// back, instead of leaving it blocked in a write until SIGKILL.
+TEST_F(TextHostTest, AStoppedTerminalDoesNotKeepSigtermFromEndingTheProgram) {
+  int master = -1, slave = -1, err[2];
+  winsize ws{};
+  ws.ws_row = 12;
+  ws.ws_col = 100;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  ASSERT_EQ(pipe(err), 0);
+  const auto args = Args({"--trace"});
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(err[1], 2);
+    Exec(args);
+  }
+  close(err[1]);
+  std::string out, trace;
+  ASSERT_TRUE(ReadUntil(master, out, [](const std::string& s) { return s.find("4/4 active") != std::string::npos; })) << out;
+  ASSERT_EQ(tcflow(slave, TCOOFF), 0);
+  // Two scans later each has changed the list, so the program has had screens to write.
+  const int scans = ScansRead(trace);
+  ASSERT_TRUE(ReadUntil(err[0], trace, [&](const std::string& t) { return ScansRead(t) >= scans + 3; })) << trace;
+  kill(pid, SIGTERM);
+  ReadUntil(err[0], trace, [](const std::string&) { return false; }, 5000);
+  EXPECT_EQ(WaitExit(pid, 3000), 0);
+  termios after{};
+  ASSERT_EQ(tcgetattr(master, &after), 0);
+  EXPECT_TRUE(after.c_lflag & ECHO);
+  close(slave);
+  close(master);
+  close(err[0]);
+  ExpectNormalEnd();
+}
+
 // ---- a pipe, and neither a terminal nor a pipe -------------------------------------------------
 
 struct Spawned {
@@ -383,10 +448,12 @@ struct Spawned {
   int err = -1;  // its standard error
 };
 
-Spawned SpawnPiped(const std::vector<std::string>& args) {
+// With `pipeBytes`, the output pipe holds that many bytes (at least a page).
+Spawned SpawnPiped(const std::vector<std::string>& args, int pipeBytes = 0) {
   int out[2], err[2];
   Spawned s;
   if (pipe(out) != 0 || pipe(err) != 0) return s;
+  if (pipeBytes > 0 && fcntl(out[1], F_SETPIPE_SZ, pipeBytes) < 0) return s;
   s.pid = fork();
   if (s.pid == 0) {
     const int null = open("/dev/null", O_RDONLY);
@@ -482,6 +549,83 @@ TEST_F(TextHostTest, ThePipedFormWritesTheRowsOfTheListAsAHeadlessDumpShowsThem)
   const auto& before = blocks[blocks.size() - 2];
   EXPECT_NE(last, before);
   EXPECT_NE(last[0][9], before[0][9]);
+}
+
+// Whole blocks only: each of ten tab-separated cells a row, each block ended by a blank line.
+void ExpectWholeBlocks(const std::string& text) {
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\n\n") << text.substr(text.size() - 200);
+  for (const auto& block : Blocks(text))
+    for (const auto& row : block) EXPECT_EQ(row.size(), 10u) << text;
+}
+
+// A pipe nobody reads fills; the program goes on scanning, drops the blocks that do not fit whole,
+// writes the next one that fits once the reader reads again, and SIGTERM ends it normally.
+TEST_F(TextHostTest, APipeNobodyReadsDropsWholeBlocksAndDoesNotKeepSigtermFromEndingTheProgram) {
+  // Thirty networks: a block of about 3 KB, so that a pipe of 4 KB holds one and not two.
+  nlohmann::json street = json::parse(kStreet);
+  for (int i = 0; i < 26; ++i) {
+    char bssid[18];
+    std::snprintf(bssid, sizeof bssid, "00:13:37:00:00:%02x", i);
+    street["networks"].push_back({{"bssid", bssid}, {"ssid", "Street-" + std::to_string(i)}, {"band", "2.4"},
+                                  {"channel", 1 + i % 11}, {"security", "wpa2"}, {"signal", -40 - i}});
+  }
+  std::ofstream(dir_ / "street.json") << street.dump();
+  const Spawned s = SpawnPiped(Args({"--text", "--trace"}), 4096);
+  ASSERT_GT(s.pid, 0);
+  std::string trace;
+  ASSERT_TRUE(ReadUntil(s.err, trace, [](const std::string& t) { return ScansRead(t) >= 4; })) << trace;
+  // What the pipe holds: the first block, and not the later ones queued behind it (one more may
+  // come while it is read).
+  std::string text;
+  for (pollfd p{s.out, POLLIN, 0}; poll(&p, 1, 0) > 0;) {
+    char buf[8192];
+    const ssize_t n = read(s.out, buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ExpectWholeBlocks(text);
+  const auto held = Blocks(text);
+  ASSERT_GE(held.size(), 1u);
+  EXPECT_LE(held.size(), 2u);
+  EXPECT_EQ(held[0].size(), 30u);
+  // Read again, the pipe gets the next block whole.
+  std::string next;
+  ASSERT_TRUE(ReadUntil(s.out, next, [](const std::string& t) { return t.find("\n\n") != std::string::npos; }));
+  ExpectWholeBlocks(next);
+  // Stalled again for three scans.
+  const int seen = ScansRead(trace);
+  ASSERT_TRUE(ReadUntil(s.err, trace, [&](const std::string& t) { return ScansRead(t) >= seen + 3; })) << trace;
+  kill(s.pid, SIGTERM);
+  ReadUntil(s.err, trace, [](const std::string&) { return false; }, 5000);
+  EXPECT_EQ(WaitExit(s.pid, 3000), 0);
+  ReadUntil(s.out, next, [](const std::string&) { return false; }, 1000);
+  ExpectWholeBlocks(next);
+  close(s.out);
+  close(s.err);
+  EXPECT_EQ(ExportLines(dir_ / "Fernwick.txt").size(), 31u) << "a heading and thirty records";
+}
+
+// `fernwick --text | head`: the program ends as soon as its reader has gone, not at its next write
+// (which comes after the next scan), and normally.
+TEST_F(TextHostTest, AReaderThatGoesAwayEndsTheProgramAtOnce) {
+  // Scans 1.5 s apart: the end must come long before the next.
+  std::ofstream(dir_ / "registry.reg", std::ios::binary)
+      << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Fernwick]\r\n\"ScanSpeed\"=dword:00000003\r\n";
+  const Spawned s = SpawnPiped(Args({"--text", "--trace"}));
+  ASSERT_GT(s.pid, 0);
+  std::string text, trace;
+  ASSERT_TRUE(ReadUntil(s.out, text, [](const std::string& t) { return t.find("\n\n") != std::string::npos; })) << text;
+  ReadUntil(s.err, trace, [](const std::string&) { return false; }, 50);
+  const int scans = ScansRead(trace);
+  EXPECT_EQ(scans, 1) << "the first block comes with the first scan that found networks";
+  close(s.out);
+  ReadUntil(s.err, trace, [](const std::string&) { return false; }, 5000);
+  EXPECT_EQ(WaitExit(s.pid), 0);
+  EXPECT_EQ(ScansRead(trace), scans) << "ended before another scan";
+  close(s.err);
+  EXPECT_EQ(ExportLines(dir_ / "Fernwick.txt").size(), 4u) << "a heading and the three networks left by then";
+  EXPECT_NE(ReadText(dir_ / "registry.reg").find("\"ScanSpeed\"=dword:00000003"), std::string::npos);
 }
 
 TEST_F(TextHostTest, WithNeitherTerminalNorDisplayNorScriptItScansUntilASignalEndsIt) {

@@ -1,13 +1,17 @@
 // The text host's parts that need no terminal: reading a list view from outside and laying its
 // rows out as a screen or a pipe block.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <map>
 
 #include "platform/base/ustring.h"
 #include "platform/host/list_reader.h"
 #include "platform/host/options.h"
+#include "platform/host/text_output.h"
 #include "platform/host/text_render.h"
 #include "platform/ui/ctl_commctrl.h"
 #include "tests/platform/ui/ui_test_util.h"
@@ -224,6 +228,71 @@ TEST(TextPipe, ABlockIsTabSeparatedRowsAndABlankLine) {
   EXPECT_EQ(RenderBlock({{u"Home", u"50", u""}, {u"a\tb\nc", u"\x1b[2J", u"Caf\u00E9"}}),
             "Home\t50\t\na?b?c\t?[2J\tCaf\xC3\xA9\n\n");
   EXPECT_EQ(RenderBlock({}), "\n");
+}
+
+// ---- the output that never blocks --------------------------------------------------------------
+
+class TextOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(fds_), 0);
+    ASSERT_EQ(fcntl(fds_[1], F_SETPIPE_SZ, 4096), 4096);
+    fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+  }
+  void TearDown() override {
+    close(fds_[0]);
+    if (fds_[1] >= 0) close(fds_[1]);
+  }
+  std::string ReadAll() {
+    std::string s;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds_[0], buf, sizeof buf)) > 0;) s.append(buf, static_cast<std::size_t>(n));
+    return s;
+  }
+  // A block of `rows` rows of 100 bytes, each row naming the block.
+  static std::string Block(char tag, int rows) {
+    std::string b;
+    for (int i = 0; i < rows; ++i) b += std::string(99, tag) + "\n";
+    return b + "\n";
+  }
+  int fds_[2] = {-1, -1};
+};
+
+TEST_F(TextOutputTest, ABlockThatDoesNotFitIsDroppedWholeForTheNextAndWrittenWholeOnceItFits) {
+  TextOutput out(fds_[1]);
+  out.Offer(Block('a', 25));
+  out.Offer(Block('b', 25));  // the pipe is full: waits, and is never begun
+  out.Offer(Block('c', 25));  // b dropped for it
+  EXPECT_TRUE(out.Busy());
+  EXPECT_EQ(ReadAll(), Block('a', 25)) << "nothing of b or c besides a";
+  out.Flush();
+  EXPECT_FALSE(out.Busy());
+  EXPECT_EQ(ReadAll(), Block('c', 25));
+}
+
+TEST_F(TextOutputTest, ABlockLargerThanThePipeGrowsItOrGoesInWholeRows) {
+  TextOutput out(fds_[1]);
+  out.Offer(Block('a', 60));  // 6 KB into a pipe of 4 KB
+  std::string read;
+  for (int i = 0; i < 10 && out.Busy(); ++i) {
+    const std::string part = ReadAll();
+    EXPECT_TRUE(part.empty() || part.back() == '\n') << "whole rows only";
+    read += part;
+    out.Flush();
+  }
+  read += ReadAll();
+  EXPECT_EQ(read, Block('a', 60));
+}
+
+TEST_F(TextOutputTest, AReaderThatWentAwayIsSeenWithoutWaiting) {
+  signal(SIGPIPE, SIG_IGN);  // as the host has it
+  TextOutput out(fds_[1]);
+  EXPECT_FALSE(out.Gone());
+  close(fds_[0]);
+  fds_[0] = open("/dev/null", O_RDONLY);
+  out.Offer(Block('a', 1));
+  EXPECT_TRUE(out.Gone());
+  EXPECT_FALSE(out.Busy() && out.PollEvents() != 0);
 }
 
 TEST(TextOptions, TextIsAnOptionOfItsOwnAndNotForScripts) {
