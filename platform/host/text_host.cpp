@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -27,8 +28,10 @@ namespace {
 
 // ---- the terminal's state, restorable from signal handlers ----------------------------------------
 
-constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
-constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// The terminal's second screen, no cursor, and mouse reports (button presses and the wheel, in
+// the SGR form); all undone on leaving.
+constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1006h\x1b[H\x1b[2J";
+constexpr char kLeave[] = "\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?1049l";
 
 struct TerminalState {
   int out = -1;            // the output's own descriptor: never blocks
@@ -109,6 +112,42 @@ void OnFatal(int sig) {
   raise(sig);
 }
 
+// The keys that work here, in place of the page's hint (which speaks of tapping).
+constexpr const char16_t* kListHint = u"\u2191\u2193 PgUp PgDn \u2190\u2192 scroll \u00B7 Enter: one network \u00B7 q: quit";
+constexpr const char16_t* kNetworkHint = u"Esc: back to the list \u00B7 q: quit";
+constexpr std::size_t kHistory = 4096;  // scans of history kept: more than any terminal is wide
+constexpr int kWheelRows = 3;
+constexpr int kEscapeWaitMs = 30;
+
+// Each scan sets the list's item count: watching that message counts the scans, which a network
+// shown alone takes its values at.
+WNDPROC g_listProc = nullptr;
+HWND g_watched = nullptr;
+unsigned g_scans = 0;
+
+LRESULT WatchProc(HWND h, UINT message, WPARAM w, LPARAM l) {
+  if (message == LVM_SETITEMCOUNT && h == g_watched) ++g_scans;
+  return CallWindowProc(g_listProc, h, message, w, l);
+}
+
+void Watch(HWND list) {
+  if (list == g_watched && GetWindowLongPtr(list, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(WatchProc)) return;
+  g_listProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchProc)));
+  g_watched = list;
+}
+
+unsigned ScansOf(HWND list) { return list == g_watched ? g_scans : 0; }
+
+// Six pairs of hexadecimal digits joined by '-' or ':'.
+bool LooksLikeAddress(const std::u16string& t) {
+  if (t.size() != 17) return false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char16_t c = t[i];
+    if (i % 3 == 2 ? (c != u'-' && c != u':') : !std::isxdigit(c < 128 ? static_cast<int>(c) : 0)) return false;
+  }
+  return true;
+}
+
 void GiveBackAtExit() { GiveBack(); }
 
 }  // namespace
@@ -126,8 +165,19 @@ struct TextHost::Impl {
   ListFrame last;
   bool drawn = false;
   int lastWidth = 0, lastHeight = 0;
+  TerminalScreen screen;
   std::string lastBlock;
   std::vector<std::string> messages;
+
+  // Where the list view stands: its selected row, its first row shown, the columns scrolled off.
+  int selected = 0, top = 0, scrolled = 0;
+  // The network Enter chose, while it is shown alone: known by its hardware address (else its
+  // name), its signal read from the list's second column once a scan.
+  bool alone = false;
+  int keyColumn = 0;
+  std::u16string key;
+  NetworkView network;
+  unsigned seenScans = 0;
 
   void Size(int& width, int& height) const {
     winsize ws{};
@@ -155,16 +205,67 @@ struct TextHost::Impl {
     }
   }
 
-  ListFrame Read(int rows) const {
+  static int Count(HWND list) { return std::max(0, static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0))); }
+
+  // The rows that fit from `top`, which follows the selection; the page's hint (which speaks of
+  // tapping) gives way to the keys that work here.
+  ListFrame Read(HWND list, int height) {
     ListFrame f;
-    HWND list = FindVisibleListView();
     if (!list) return f;
     f.found = true;
     f.columns = ListColumns(list);
-    f.count = std::max(0, static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)));
-    f.rows = ReadListCells(list, f.columns, 0, std::min(rows, f.count));
+    f.count = Count(list);
+    const int fit = std::max(1, RowsThatFit(f.count, height));
+    selected = std::clamp(selected, 0, std::max(0, f.count - 1));
+    top = std::clamp(top, std::max(0, selected - fit + 1), selected);
+    top = std::clamp(top, 0, std::max(0, f.count - fit));
+    f.first = top;
+    f.rows = ReadListCells(list, f.columns, top, std::min(fit, f.count - top));
     PageTexts(list, f.status, f.hint);
+    f.hint = kListHint;
     return f;
+  }
+
+  // One value a scan for the network shown alone, found by its key wherever its row is now.
+  void ReadNetwork(HWND list) {
+    network.status.clear();
+    network.hint = kNetworkHint;
+    if (!list) return;
+    std::u16string hint;
+    PageTexts(list, network.status, hint);
+    const int count = Count(list);
+    int row = -1;
+    for (int i = 0; i < count && row < 0; ++i)
+      if (ListCellText(list, i, keyColumn) == key) row = i;
+    // Gone from the list (filtered out, purged): nothing is added, as on the device.
+    network.signal = row >= 0 ? ListCellText(list, row, 1) : u"";
+    if (row >= 0) network.name = ListCellText(list, row, 0);
+    const unsigned scans = ScansOf(list);
+    if (row >= 0 && scans != seenScans) {
+      const std::string text = Utf16ToUtf8(network.signal);
+      const bool number = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+      network.history.push_back(number ? -std::min(100, std::atoi(text.c_str())) : -100);
+      if (network.history.size() > kHistory) network.history.erase(network.history.begin());
+    }
+    seenScans = scans;
+  }
+
+  void Choose(HWND list) {
+    if (!list || selected >= Count(list)) return;
+    alone = true;
+    network = NetworkView{};
+    network.name = ListCellText(list, selected, 0);
+    // The hardware address names a network for good; the name is the best there is without one.
+    keyColumn = 0;
+    const int columns = static_cast<int>(ListColumns(list).size());
+    for (int c = 0; c < columns; ++c)
+      if (LooksLikeAddress(ListCellText(list, selected, c))) {
+        keyColumn = c;
+        break;
+      }
+    key = ListCellText(list, selected, keyColumn);
+    seenScans = ScansOf(list);
+    ReadNetwork(list);
   }
 
   void ShowTerminal() {
@@ -172,16 +273,19 @@ struct TextHost::Impl {
     Size(width, height);
     const bool full = g_term.redraw != 0 || EndSignals::TakeResize() || width != lastWidth || height != lastHeight;
     g_term.redraw = 0;
-    ListFrame frame = Read(std::max(0, height - 2));
-    if (drawn && !full && frame == last) return;
-    std::string s = full ? "\x1b[H\x1b[2J" : "\x1b[H";
-    const auto lines = RenderScreen(frame, width, height, colors);
-    // Each line is cleared before it is written: clearing after a line that fills the width would
-    // erase its last character on terminals that keep the cursor on it.
-    for (std::size_t i = 0; i < lines.size(); ++i) s += "\x1b[" + std::to_string(i + 1) + ";1H\x1b[2K" + lines[i] + "\x1b[0m";
-    if (static_cast<int>(lines.size()) < height) s += "\x1b[" + std::to_string(lines.size() + 1) + ";1H\x1b[J";
-    output->Offer(std::move(s));
-    last = std::move(frame);
+    HWND list = FindVisibleListView();
+    if (list) Watch(list);
+    std::vector<std::string> lines;
+    if (alone) {
+      ReadNetwork(list);
+      lines = RenderNetwork(network, width, height, colors);
+    } else {
+      ListFrame frame = Read(list, height);
+      if (drawn && !full && frame == last) return;
+      lines = RenderScreen(frame, width, height, colors, selected, scrolled);
+      last = std::move(frame);
+    }
+    output->Offer(screen.Update(lines, width, height, full));
     lastWidth = width;
     lastHeight = height;
     drawn = true;
@@ -197,31 +301,54 @@ struct TextHost::Impl {
     lastBlock = std::move(block);
   }
 
-  // q, Escape, Ctrl-C (as a byte, when the terminal does not make it a signal); escape sequences
-  // of other keys are skipped.
+  // Acts on the keys; true when they ask to end the program.
   bool ReadKeys() {
     char buf[256];
-    const ssize_t n = read(in, buf, sizeof buf);
+    ssize_t n = read(in, buf, sizeof buf);
     if (n <= 0) {
       if (n == 0 || (errno != EINTR && errno != EAGAIN)) keys = false;  // the terminal is gone
       return false;
     }
-    bool end = false;
-    for (ssize_t i = 0; i < n; ++i) {
-      const char c = buf[i];
-      if (c == 'q' || c == 'Q' || c == 0x03) {
-        end = true;
-      } else if (c == 0x1b) {
-        if (i + 1 < n && (buf[i + 1] == '[' || buf[i + 1] == 'O')) {
-          i += 2;
-          if (buf[i - 1] == '[')
-            while (i < n && !(buf[i] >= 0x40 && buf[i] <= 0x7E)) ++i;
-        } else if (i + 1 == n) {
-          end = true;  // Escape on its own
-        }
+    std::string bytes(buf, static_cast<std::size_t>(n));
+    // An escape at the end may be the start of a key's sequence that a slow line split: a moment
+    // for the rest before it counts as Escape.
+    pollfd more{in, POLLIN, 0};
+    if (bytes.back() == '\x1b' && poll(&more, 1, kEscapeWaitMs) > 0 && (n = read(in, buf, sizeof buf)) > 0)
+      bytes.append(buf, static_cast<std::size_t>(n));
+    HWND list = FindVisibleListView();
+    const int count = list ? Count(list) : 0;
+    const int page = std::max(1, RowsThatFit(count, lastHeight) - 1);
+    for (TextKey k : DecodeKeys(bytes)) {
+      if (k == TextKey::Quit) return true;
+      if (alone) {
+        if (k == TextKey::Escape) alone = false;
+        continue;
       }
+      switch (k) {
+        case TextKey::Escape: return true;
+        case TextKey::Enter: Choose(list); break;
+        case TextKey::Up: --selected; break;
+        case TextKey::Down: ++selected; break;
+        case TextKey::PageUp: selected -= page, top -= page; break;
+        case TextKey::PageDown: selected += page, top += page; break;
+        case TextKey::Home: selected = 0; break;
+        case TextKey::End: selected = count - 1; break;
+        case TextKey::WheelUp: selected -= kWheelRows; break;
+        case TextKey::WheelDown: selected += kWheelRows; break;
+        case TextKey::Left: scrolled = std::max(0, scrolled - 1); break;
+        case TextKey::Right: scrolled = std::min(scrolled + 1, std::max(0, VisibleColumns(list) - 2)); break;
+        default: break;
+      }
+      selected = std::clamp(selected, 0, std::max(0, count - 1));
     }
-    return end;
+    last = ListFrame{};  // drawn again at once
+    return false;
+  }
+
+  static int VisibleColumns(HWND list) {
+    if (!list) return 0;
+    const auto columns = ListColumns(list);
+    return static_cast<int>(std::count_if(columns.begin(), columns.end(), [](const ListColumn& c) { return c.width > 0; }));
   }
 };
 
@@ -296,7 +423,10 @@ void TextHost::Pump(int timeoutMs) {
   bool end = false;
   if (poll(p, 3, std::max(0, timeoutMs)) > 0) {
     output.NoteRevents(p[2].revents);
-    if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) end = impl_->ReadKeys();
+    if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+      end = impl_->ReadKeys();
+      if (!end && !output.Busy()) impl_->ShowTerminal();  // a key's effect shows at once
+    }
   }
   if (EndSignals::TakeEnd() || output.Gone()) end = true;
   if (end && !impl_->askedToEnd) {

@@ -1,6 +1,8 @@
 // What the text host writes: a list view's rows as a terminal screen (a heading line, the rows
-// that fit with a count of those that do not, and the page's status texts below) or, for a pipe,
-// as blocks of tab-separated rows. Pure functions of what was read from the list.
+// that fit with a count of those that do not, and the page's status texts below), one network
+// alone (its name, its signal as a big number and its history as a strip chart), or, for a pipe,
+// blocks of tab-separated rows; the keys it reads; and the bytes that bring a terminal from one
+// screen to the next. Pure functions of what was read from the list, but for the screen kept.
 #pragma once
 
 #include <string>
@@ -12,7 +14,8 @@
 struct ListFrame {
   bool found = false;  // a visible list view was there
   std::vector<ListColumn> columns;
-  std::vector<std::vector<ListCell>> rows;  // the first rows of the list, as many as were read
+  std::vector<std::vector<ListCell>> rows;  // rows of the list from `first`, as many as were read
+  int first = 0;
   int count = 0;                            // the list's item count
   std::u16string status;                    // the page's left-aligned texts
   std::u16string hint;                      // its right-aligned texts
@@ -36,10 +39,51 @@ int DisplayWidth(std::string_view utf8);
 std::string FitColumns(std::string_view utf8, int columns);
 
 // The screen's lines (at most `height`, each at most `width` columns, with colour escapes when
-// `colors` says so); the caller places them.
-std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int height, TerminalColors colors);
+// `colors` says so); the caller places them. The row `selected` (an index of the list, -1 for
+// none) is shown in reverse, or with '>' before it without colours; `scrolled` columns after the
+// first (the name, which stays) are scrolled off to the left.
+std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int height, TerminalColors colors,
+                                      int selected = -1, int scrolled = 0);
 // How many rows a screen of `height` lines shows of `count`.
 int RowsThatFit(int count, int height);
+
+// One network alone, as the device's large view and history view show it.
+struct NetworkView {
+  std::u16string name;
+  std::u16string signal;     // the list's signal text: a number while the network is in range
+  std::vector<int> history;  // dBm, one a scan, oldest first; -100 for a scan that missed it
+  std::u16string status;
+  std::u16string hint;
+};
+// Its name on the top line, the signal as a big number of block characters (or "--"), then the
+// history as a strip chart of block characters, one column a scan with the newest at the right,
+// from -100 dBm at the bottom to 0 at the top; the status and hint on the bottom line.
+std::vector<std::string> RenderNetwork(const NetworkView& view, int width, int height, TerminalColors colors);
+
+// Keys as the host acts on them.
+enum class TextKey { Quit, Escape, Enter, Up, Down, PageUp, PageDown, Home, End, Left, Right, WheelUp, WheelDown };
+// The keys in what the terminal sent: q and Ctrl-C quit; Escape alone is Escape; the escape
+// sequences of the arrows, PgUp, PgDn, Home and End (CSI and SS3 forms), and the mouse wheel as
+// SGR mouse reports; anything else is skipped.
+std::vector<TextKey> DecodeKeys(std::string_view bytes);
+
+// What the terminal shows, cell by cell, so that a new screen is written as only the cells that
+// changed, as curses does.
+class TerminalScreen {
+ public:
+  // The bytes that turn the screen into `lines` (as RenderScreen makes them, at most `width`
+  // columns each, the rest of each line blank) on a terminal of that size. With `clear` (the
+  // first screen, a new size, a terminal given back and taken again) it starts from a cleared one.
+  std::string Update(const std::vector<std::string>& lines, int width, int height, bool clear);
+
+ private:
+  struct Cell {
+    std::string text = " ";  // empty: the right half of the wide character before it
+    std::string attr;        // the escapes that colour it since the last reset
+    bool operator==(const Cell&) const = default;
+  };
+  std::vector<std::vector<Cell>> cells_;
+};
 // One block of the piped form: each row's cells, sanitised, joined by tabs; then a blank line.
 std::string RenderBlock(const std::vector<std::vector<std::u16string>>& rows);
 

@@ -128,6 +128,51 @@ int WaitExit(pid_t pid, int timeoutMs = kDeadlineMs) {
   _exit(127);
 }
 
+// The screen a terminal of `width` x `height` shows after `bytes`, as lines of UTF-8, from the
+// few controls the host sends: cursor position, clearing the screen or the rest of a line;
+// colours and modes are skipped. One column a character (the tests' names are narrow).
+std::vector<std::string> ScreenOf(const std::string& bytes, int width, int height) {
+  std::vector<std::vector<std::string>> cells(static_cast<std::size_t>(height), std::vector<std::string>(static_cast<std::size_t>(width), " "));
+  int row = 0, col = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      std::size_t j = i + 2;
+      while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7E)) ++j;
+      if (j == bytes.size()) break;
+      const std::string params = bytes.substr(i + 2, j - i - 2);
+      if (bytes[j] == 'H') {
+        int r = 1, c = 1;
+        std::sscanf(params.c_str(), "%d;%d", &r, &c);
+        row = std::clamp(r - 1, 0, height - 1);
+        col = std::clamp(c - 1, 0, width - 1);
+      } else if (bytes[j] == 'J' && params == "2") {
+        for (auto& line : cells) std::fill(line.begin(), line.end(), " ");
+      } else if (bytes[j] == 'K') {
+        for (int c = col; c < width; ++c) cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] = " ";
+      }
+      i = j + 1;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    if (b >= 0x20 && col < width) cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col++)] = bytes.substr(i, n);
+    i += n;
+  }
+  std::vector<std::string> lines;
+  for (const auto& line : cells) {
+    std::string l;
+    for (const auto& c : line) l += c;
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+bool Shows(const std::string& bytes, const std::string& text, int width = 100, int height = 12) {
+  for (const auto& line : ScreenOf(bytes, width, height))
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
 class TextHostTest : public ScratchTest {
  protected:
   void SetUp() override {
@@ -158,7 +203,7 @@ class TextHostTest : public ScratchTest {
     pid = forkpty(&master, nullptr, nullptr, &ws);
     ASSERT_GE(pid, 0);
     if (pid == 0) Exec(args);
-    ASSERT_TRUE(ReadUntil(master, out, [](const std::string& s) { return s.find("4/4 active") != std::string::npos; })) << out;
+    ASSERT_TRUE(ReadUntil(master, out, [](const std::string& s) { return Shows(s, "4/4 active"); })) << out;
   }
 
   // The program ended normally: every record exported, every setting saved.
@@ -245,8 +290,10 @@ TEST_F(TextHostTest, ATerminalShowsTheListsRowsAndStatusAndQEndsTheProgramNormal
   // The absent network last; the status at the left of the bottom line, the hint at its right.
   EXPECT_NE(lines[4].find("Fading"), std::string::npos) << screen;
   EXPECT_EQ(lines[9].rfind("3/4 active", 0), 0u) << lines[9];
-  EXPECT_EQ(lines[9].size(), 120u) << lines[9];
-  EXPECT_EQ(lines[9].substr(120 - 14), "Tap an AP name");
+  // The hint says what works here, at the right edge (its arrows and dots take three bytes a column).
+  const std::string hint = "\u2191\u2193 PgUp PgDn \u2190\u2192 scroll \u00B7 Enter: one network \u00B7 q: quit";
+  EXPECT_EQ(lines[9].size(), 120u + 4 * 2 + 2 * 1) << lines[9];
+  EXPECT_EQ(lines[9].substr(lines[9].size() - hint.size()), hint);
   // Colours: the secured name and security red, the absent row grey, the mark yellow; the open
   // network in the terminal's own colour.
   EXPECT_TRUE(ColorsBefore(colored, "Home").count("91")) << colored;
@@ -338,7 +385,7 @@ TEST_F(TextHostTest, AnArrowKeyDoesNotEndTheProgram) {
   ASSERT_GE(pid, 0);
   if (pid == 0) Exec(args);
   std::string out;
-  ASSERT_TRUE(ReadUntil(master, out, [](const std::string& s) { return s.find("4/4 active") != std::string::npos; })) << out;
+  ASSERT_TRUE(ReadUntil(master, out, [](const std::string& s) { return Shows(s, "4/4 active", 80, 24); })) << out;
   ASSERT_EQ(write(master, "\x1b[A", 3), 3);
   // The program is still there to take the q that follows, and ends normally on it.
   ASSERT_EQ(write(master, "q", 1), 1);
@@ -360,17 +407,15 @@ TEST_F(TextHostTest, AResizedTerminalIsRedrawnForItsNewSize) {
   ws.ws_col = 40;
   ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);  // the terminal sends SIGWINCH
   const std::size_t before = out.size();
-  ASSERT_TRUE(ReadUntil(master, out, [&](const std::string& s) { return s.find("+2 more", before) != std::string::npos; }))
-      << out.substr(before);
-  // The frame that counts the others: drawn on a cleared screen, on five lines and no more.
-  const std::size_t more = out.find("+2 more", before);
-  const std::size_t clear = out.rfind("\x1b[2J", more);
-  ASSERT_NE(clear, std::string::npos);
-  ASSERT_GE(clear, before) << "cleared after the resize";
-  const std::size_t next = out.find("\x1b[H", more);
-  const std::string frame = out.substr(clear, next == std::string::npos ? std::string::npos : next - clear);
-  EXPECT_NE(frame.find("\x1b[5;1H"), std::string::npos) << frame;
-  EXPECT_EQ(frame.find("\x1b[6;1H"), std::string::npos) << frame;
+  // The screen after the resize: cleared, the count of the others above the status, five lines
+  // and no more.
+  ASSERT_TRUE(ReadUntil(master, out, [&](const std::string& s) {
+    const std::size_t clear = s.find("\x1b[2J", before);
+    return clear != std::string::npos && ScreenOf(s.substr(clear), 40, 5)[3].find("+2 more") != std::string::npos;
+  })) << out.substr(before);
+  const auto screen = ScreenOf(out.substr(out.find("\x1b[2J", before)), 40, 5);
+  EXPECT_EQ(screen[4].rfind("/4 active"), 1u) << screen[4];
+  EXPECT_EQ(out.find("\x1b[6;", before), std::string::npos) << "nothing below the fifth line";
   ASSERT_EQ(write(master, "q", 1), 1);
   ReadUntil(master, out, [](const std::string&) { return false; }, 5000);
   close(master);
@@ -386,7 +431,7 @@ TEST_F(TextHostTest, CtrlSDoesNotStopTheTerminal) {
   ASSERT_NO_FATAL_FAILURE(StartInTerminal(master, pid, out));
   ASSERT_EQ(write(master, "\x13", 1), 1);
   const std::size_t before = out.size();
-  EXPECT_TRUE(ReadUntil(master, out, [&](const std::string& s) { return s.find("3/4 active", before) != std::string::npos; }));
+  EXPECT_TRUE(ReadUntil(master, out, [&](const std::string& s) { return s.size() > before && Shows(s, "3/4 active"); }));
   ASSERT_EQ(write(master, "q", 1), 1);
   ReadUntil(master, out, [](const std::string&) { return false; }, 5000);
   close(master);
@@ -423,7 +468,7 @@ TEST_F(TextHostTest, AStoppedTerminalDoesNotKeepSigtermFromEndingTheProgram) {
   }
   close(err[1]);
   std::string out, trace;
-  ASSERT_TRUE(ReadUntil(master, out, [](const std::string& s) { return s.find("4/4 active") != std::string::npos; })) << out;
+  ASSERT_TRUE(ReadUntil(master, out, [](const std::string& s) { return Shows(s, "4/4 active"); })) << out;
   ASSERT_EQ(tcflow(slave, TCOOFF), 0);
   // Two scans later each has changed the list, so the program has had screens to write.
   const int scans = ScansRead(trace);
