@@ -17,6 +17,7 @@
 #include <set>
 
 #include "tests/e2e/e2e_util.h"
+#include "tests/platform/host/screen_of.h"
 
 namespace {
 
@@ -126,45 +127,6 @@ int WaitExit(pid_t pid, int timeoutMs = kDeadlineMs) {
   argv.push_back(nullptr);
   execv(argv[0], argv.data());
   _exit(127);
-}
-
-// The screen a terminal of `width` x `height` shows after `bytes`, as lines of UTF-8, from the
-// few controls the host sends: cursor position, clearing the screen or the rest of a line;
-// colours and modes are skipped. One column a character (the tests' names are narrow).
-std::vector<std::string> ScreenOf(const std::string& bytes, int width, int height) {
-  std::vector<std::vector<std::string>> cells(static_cast<std::size_t>(height), std::vector<std::string>(static_cast<std::size_t>(width), " "));
-  int row = 0, col = 0;
-  for (std::size_t i = 0; i < bytes.size();) {
-    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      std::size_t j = i + 2;
-      while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7E)) ++j;
-      if (j == bytes.size()) break;
-      const std::string params = bytes.substr(i + 2, j - i - 2);
-      if (bytes[j] == 'H') {
-        int r = 1, c = 1;
-        std::sscanf(params.c_str(), "%d;%d", &r, &c);
-        row = std::clamp(r - 1, 0, height - 1);
-        col = std::clamp(c - 1, 0, width - 1);
-      } else if (bytes[j] == 'J' && params == "2") {
-        for (auto& line : cells) std::fill(line.begin(), line.end(), " ");
-      } else if (bytes[j] == 'K') {
-        for (int c = col; c < width; ++c) cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] = " ";
-      }
-      i = j + 1;
-      continue;
-    }
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    if (b >= 0x20 && col < width) cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col++)] = bytes.substr(i, n);
-    i += n;
-  }
-  std::vector<std::string> lines;
-  for (const auto& line : cells) {
-    std::string l;
-    for (const auto& c : line) l += c;
-    lines.push_back(l);
-  }
-  return lines;
 }
 
 bool Shows(const std::string& bytes, const std::string& text, int width = 100, int height = 12) {
@@ -420,6 +382,50 @@ TEST_F(TextHostTest, AResizedTerminalIsRedrawnForItsNewSize) {
   ReadUntil(master, out, [](const std::string&) { return false; }, 5000);
   close(master);
   EXPECT_EQ(WaitExit(pid), 0);
+}
+
+// Every row can be reached (End on a terminal that shows two), and Enter shows the selected network
+// alone: its name, its signal as a big number and one chart column a scan; Escape returns.
+TEST_F(TextHostTest, EndReachesTheLastRowAndEnterShowsItAloneUntilEscape) {
+  int master = -1;
+  pid_t pid = -1;
+  std::string out;
+  ASSERT_NO_FATAL_FAILURE(StartInTerminal(master, pid, out));
+  winsize ws{};
+  ws.ws_row = 5;
+  ws.ws_col = 100;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
+  ASSERT_EQ(write(master, "\x1b[F", 3), 3);  // End
+  std::size_t from = out.size();
+  auto screen = [&](int height) {
+    const std::size_t clear = out.rfind("\x1b[2J");
+    return ScreenOf(out.substr(clear == std::string::npos || clear < from ? from : clear), 100, height);
+  };
+  ASSERT_TRUE(ReadUntil(master, out, [&](const std::string&) { return screen(5)[3].find("2 above") != std::string::npos; }))
+      << screen(5)[3];
+  const std::string last = screen(5)[2];
+  ASSERT_GE(last.size(), 12u);
+  const std::string name = last.substr(2, last.find("  ", 2) - 2);
+  ws.ws_row = 14;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
+  ASSERT_EQ(write(master, "\r", 1), 1);
+  from = out.size();
+  // The chart's first column comes with the next scan: a block character on its bottom line.
+  ASSERT_TRUE(ReadUntil(master, out, [&](const std::string&) {
+    const auto s = screen(14);
+    return s[0] == "  " + name + std::string(98 - name.size(), ' ') && s[12].find("\u2588") != std::string::npos;
+  })) << ::testing::PrintToString(screen(14));
+  const auto alone = screen(14);
+  EXPECT_NE(alone[13].find("Esc: back to the list"), std::string::npos) << alone[13];
+  EXPECT_EQ(alone[12].rfind("-100 ", 0), 0u) << alone[12];
+  ASSERT_EQ(write(master, "\x1b", 1), 1);
+  from = out.size();
+  ASSERT_TRUE(ReadUntil(master, out, [&](const std::string&) { return screen(14)[0].find("Name") != std::string::npos; }));
+  ASSERT_EQ(write(master, "q", 1), 1);
+  ReadUntil(master, out, [](const std::string&) { return false; }, 5000);
+  close(master);
+  EXPECT_EQ(WaitExit(pid), 0);
+  ExpectNormalEnd();
 }
 
 // Ctrl-S is a key like any other: the list goes on changing (the fading network going out of

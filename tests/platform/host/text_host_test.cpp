@@ -14,6 +14,7 @@
 #include "platform/host/text_output.h"
 #include "platform/host/text_render.h"
 #include "platform/ui/ctl_commctrl.h"
+#include "tests/platform/host/screen_of.h"
 #include "tests/platform/ui/ui_test_util.h"
 
 namespace {
@@ -222,6 +223,128 @@ TEST(TextScreen, ControlCharactersInNamesAreShownAsQuestionMarks) {
   f.rows[0][0].text = u"\x1b[31mred";
   f.status = u"\x1b[2J";
   for (const auto& l : RenderScreen(f, 40, 4, TerminalColors::None)) EXPECT_EQ(l.find('\x1b'), std::string::npos) << l;
+}
+
+// Widths by Unicode 15's East Asian Width and emoji presentation: the rows that shifted before.
+TEST(TextScreen, CharacterWidthsFollowEastAsianWidthAndEmojiPresentation) {
+  struct Case {
+    const char* utf8;
+    int width;
+  };
+  const Case cases[] = {
+      {"a", 1},           {"\u00E9", 1},       {"\u2026", 1} /* ambiguous: narrow */,
+      {"e\u0301", 1},     {"\u4E00", 2},       {"\uAC00", 2},
+      {"\u1100\u1161", 2} /* a jamo syllable */, {"\uFF21", 2} /* fullwidth A */,
+      {"\U0001F680", 2},  {"\U0001F6FC", 2},   {"\U0001FA70", 2},
+      {"\u231A", 2},      {"\u2614", 2},       {"\u26A1", 2},
+      {"\U0001F600", 2},  {"\U0001F1E9", 2} /* a regional indicator */,
+      {"\u2764", 1} /* text presentation by default */, {"\U0002A6E0", 2} /* unassigned, in a wide block */,
+      {"\u200D", 0},      {"\u00AD", 1} /* the soft hyphen shows */,
+  };
+  for (const Case& c : cases) EXPECT_EQ(DisplayWidth(c.utf8), c.width) << c.utf8;
+}
+
+TEST(TextKeys, TheKeysOfATerminalAndItsMouseWheel) {
+  using K = TextKey;
+  struct Case {
+    std::string bytes;
+    std::vector<TextKey> keys;
+  };
+  const Case cases[] = {
+      {"q", {K::Quit}},
+      {"\x03", {K::Quit}},
+      {"\x1b", {K::Escape}},
+      {"\r", {K::Enter}},
+      {"\x1b[A\x1b[B\x1b[C\x1b[D", {K::Up, K::Down, K::Right, K::Left}},
+      {"\x1bOA\x1bOB", {K::Up, K::Down}},
+      {"\x1b[5~\x1b[6~", {K::PageUp, K::PageDown}},
+      {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1bOH\x1b[8~", {K::Home, K::End, K::Home, K::End, K::Home, K::End}},
+      {"\x1b[<64;10;5M\x1b[<65;10;5M", {K::WheelUp, K::WheelDown}},
+      {"\x1b[<0;10;5M\x1b[<0;10;5m", {}},  // a click: nothing
+      {"\x1b[M`!!\x1b[Ma!!", {K::WheelUp, K::WheelDown}},
+      {"\x1b[1;5A", {K::Up}},  // with Ctrl
+      {"\x1bx\x13\x11", {}},   // Alt-x, Ctrl-S, Ctrl-Q
+      {"\x1b[", {}},           // cut short
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeKeys(c.bytes), c.keys) << testing::PrintToString(c.bytes);
+}
+
+TEST(TextScreen, TheSelectedRowIsMarkedAndRowsAndColumnsScroll) {
+  ListFrame f = Frame(9);
+  f.rows.erase(f.rows.begin(), f.rows.begin() + 4);  // read from the fifth row
+  f.first = 4;
+  const auto lines = RenderScreen(f, 40, 6, TerminalColors::None, 5, 0);
+  EXPECT_EQ(lines[1], "  net4    7");
+  EXPECT_EQ(lines[2], "> net5    7");
+  EXPECT_EQ(lines[4], "  4 above, +2 more");
+  const auto colored = RenderScreen(f, 40, 6, TerminalColors::Basic, 5, 0);
+  EXPECT_EQ(colored[2].rfind("\x1b[7m", 0), 0u) << colored[2];
+  EXPECT_EQ(colored[1].find("\x1b[7m"), std::string::npos);
+  // Columns after the name scroll off to the left; the name and the last column stay.
+  f.columns.push_back({u"Ch", 30, false});
+  for (auto& row : f.rows) row.push_back(Cell(u"11"));
+  EXPECT_EQ(RenderScreen(f, 40, 6, TerminalColors::None, -1, 1)[1], "  net4  11");
+  EXPECT_EQ(RenderScreen(f, 40, 6, TerminalColors::None, -1, 9)[1], "  net4  11");
+}
+
+TEST(TextScreen, ANetworkAloneShowsItsSignalBigAndItsHistoryOneColumnAScan) {
+  NetworkView v;
+  v.name = u"Home";
+  v.signal = u"50";
+  v.history = {-100, 0, -50};  // oldest first
+  v.status = u"3/4 active";
+  v.hint = u"Esc: back";
+  const auto lines = RenderNetwork(v, 30, 14, TerminalColors::None);
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[0], "  Home");
+  EXPECT_NE(lines[2].find("\u2588\u2588\u2588\u2588\u2588\u2588  \u2588\u2588\u2588\u2588\u2588\u2588"), std::string::npos) << lines[2];
+  // Five chart rows from 0 dBm down to -100: the newest value at the right edge, -50 dBm two rows
+  // and a half high.
+  ASSERT_EQ(lines[8].rfind("   0 ", 0), 0u) << lines[8];
+  EXPECT_EQ(lines[12].rfind("-100 ", 0), 0u) << lines[12];
+  const char* const expected[] = {" \u2588 ", " \u2588 ", " \u2588\u2584", " \u2588\u2588", " \u2588\u2588"};
+  for (int r = 0; r < 5; ++r) {
+    const std::string& l = lines[static_cast<std::size_t>(8 + r)];
+    const std::string end = expected[r];
+    EXPECT_EQ(l.substr(l.size() - std::min(l.size(), end.size())), end) << r;
+  }
+  EXPECT_EQ(lines[13], "3/4 active" + std::string(30 - 10 - 9, ' ') + "Esc: back");
+  // Out of range: "--"; on a small terminal the figure on one line.
+  v.signal = u"-----";
+  const auto small = RenderNetwork(v, 30, 6, TerminalColors::None);
+  ASSERT_EQ(small.size(), 6u);
+  EXPECT_NE(small[1].find("--"), std::string::npos) << small[1];
+  for (const auto& l : small) EXPECT_LE(DisplayWidth(l), 30) << l;
+}
+
+// Only what changed is written, and what is written brings the terminal to the new screen.
+TEST(TextScreen, AScreenIsWrittenAsTheCellsThatChanged) {
+  TerminalScreen screen;
+  std::vector<std::string> lines(20, std::string(70, 'x'));
+  lines[5] = "\x1b[91mred\x1b[0m and plain";
+  std::string bytes = screen.Update(lines, 80, 24, true);
+  EXPECT_EQ(screen.Update(lines, 80, 24, false), "") << "nothing changed";
+  lines[7][33] = 'y';
+  const std::string one = screen.Update(lines, 80, 24, false);
+  EXPECT_EQ(one, "\x1b[8;34Hy");
+  bytes += one;
+  lines[9] = "short";  // the rest of the line cleared in one go
+  lines[5] = "\x1b[91mrEd\x1b[0m and plain";
+  const std::string two = screen.Update(lines, 80, 24, false);
+  EXPECT_LT(two.size(), 40u) << two;
+  EXPECT_NE(two.find("\x1b[91mE"), std::string::npos) << "in the colour of its cell: " << two;
+  bytes += two;
+  const auto shown = ScreenOf(bytes, 80, 24);
+  EXPECT_EQ(shown[7], std::string(33, 'x') + "y" + std::string(36, 'x') + std::string(10, ' '));
+  EXPECT_EQ(shown[9], "short" + std::string(75, ' '));
+  EXPECT_EQ(shown[5].rfind("rEd and plain", 0), 0u);
+  // A new size starts from a cleared screen.
+  EXPECT_EQ(screen.Update(lines, 60, 24, false).rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  // A wide character over two narrow ones, and narrow ones over its halves.
+  TerminalScreen wide;
+  wide.Update({"abcd"}, 10, 1, true);
+  EXPECT_EQ(wide.Update({"a\u4E00d"}, 10, 1, false), "\x1b[1;2H\u4E00");
+  EXPECT_EQ(wide.Update({"abcd"}, 10, 1, false), "\x1b[1;2Hbc");
 }
 
 TEST(TextPipe, ABlockIsTabSeparatedRowsAndABlankLine) {
