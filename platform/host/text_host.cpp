@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -165,6 +166,10 @@ struct TextHost::Impl {
   ListFrame last;
   bool drawn = false;
   int lastWidth = 0, lastHeight = 0;
+  bool dirty = false;  // a key changed the view
+  HWND lastList = nullptr;
+  unsigned lastScans = 0;
+  std::chrono::steady_clock::time_point lastRead;
   TerminalScreen screen;
   std::string lastBlock;
   std::vector<std::string> messages;
@@ -275,6 +280,15 @@ struct TextHost::Impl {
     g_term.redraw = 0;
     HWND list = FindVisibleListView();
     if (list) Watch(list);
+    // The list changes at a scan's refresh, and the view with a key: between them (the blink
+    // ticks, twice a scan) nothing is read, but once a second whatever happens.
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn && !full && !dirty && list == lastList && ScansOf(list) == lastScans && now - lastRead < std::chrono::seconds(1))
+      return;
+    dirty = false;
+    lastList = list;
+    lastScans = ScansOf(list);
+    lastRead = now;
     std::vector<std::string> lines;
     if (alone) {
       ReadNetwork(list);
@@ -341,7 +355,7 @@ struct TextHost::Impl {
       }
       selected = std::clamp(selected, 0, std::max(0, count - 1));
     }
-    last = ListFrame{};  // drawn again at once
+    dirty = true;  // drawn again at once
     return false;
   }
 
