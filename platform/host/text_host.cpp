@@ -132,7 +132,11 @@ LRESULT WatchProc(HWND h, UINT message, WPARAM w, LPARAM l) {
 }
 
 void Watch(HWND list) {
-  if (list == g_watched && GetWindowLongPtr(list, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(WatchProc)) return;
+  const auto watching = [](HWND h) { return GetWindowLongPtr(h, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(WatchProc); };
+  if (list == g_watched && watching(list)) return;
+  // One list at a time: another one found gets its own procedure back first.
+  if (g_watched && IsWindow(g_watched) && watching(g_watched))
+    SetWindowLongPtr(g_watched, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
   g_listProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchProc)));
   g_watched = list;
 }
@@ -343,8 +347,14 @@ struct TextHost::Impl {
         case TextKey::Enter: Choose(list); break;
         case TextKey::Up: --selected; break;
         case TextKey::Down: ++selected; break;
-        case TextKey::PageUp: selected -= page, top -= page; break;
-        case TextKey::PageDown: selected += page, top += page; break;
+        case TextKey::PageUp:
+          selected -= page;
+          top -= page;
+          break;
+        case TextKey::PageDown:
+          selected += page;
+          top += page;
+          break;
         case TextKey::Home: selected = 0; break;
         case TextKey::End: selected = count - 1; break;
         case TextKey::WheelUp: selected -= kWheelRows; break;

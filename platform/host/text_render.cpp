@@ -373,45 +373,57 @@ std::vector<TextKey> DecodeKeys(std::string_view b) {
   return keys;
 }
 
+int TerminalScreen::Attr(const std::string& escapes) {
+  const auto it = std::find(attrs_.begin(), attrs_.end(), escapes);
+  if (it != attrs_.end()) return static_cast<int>(it - attrs_.begin());
+  attrs_.push_back(escapes);
+  return static_cast<int>(attrs_.size()) - 1;
+}
+
 std::string TerminalScreen::Update(const std::vector<std::string>& lines, int width, int height, bool clear) {
   if (width <= 0 || height <= 0) return {};
   std::string out;
   if (clear || static_cast<int>(cells_.size()) != height || cells_[0].size() != static_cast<std::size_t>(width)) {
     out = "\x1b[0m\x1b[H\x1b[2J";
     cells_.assign(static_cast<std::size_t>(height), std::vector<Cell>(static_cast<std::size_t>(width)));
+    lines_.assign(static_cast<std::size_t>(height), std::string());
   }
   const Cell blank;
-  std::string attr;  // what the terminal has set
+  int attr = 0;  // what the terminal has set
+  std::vector<Cell> row(static_cast<std::size_t>(width));
   for (int r = 0; r < height; ++r) {
+    const std::string& s = r < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(r)] : blank.text;
+    std::string& made = lines_[static_cast<std::size_t>(r)];
+    if (s == made) continue;  // the same line, the same cells
+    made = s;
     // The line as cells: each character in the colour set before it.
-    std::vector<Cell> row(static_cast<std::size_t>(width));
-    if (r < static_cast<int>(lines.size())) {
-      const std::string& s = lines[static_cast<std::size_t>(r)];
-      std::string sgr;
-      int col = 0;
-      for (std::size_t i = 0, n = 0; i < s.size(); i += n) {
-        if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
-          std::size_t j = i + 2;
-          while (j < s.size() && !(s[j] >= 0x40 && s[j] <= 0x7E)) ++j;
-          n = j + 1 - i;
-          if (j < s.size() && s[j] == 'm') {
-            if (j == i + 2 || s.compare(i, n, "\x1b[0m") == 0) sgr.clear();
-            else sgr.append(s, i, n);
-          }
-          continue;
+    std::fill(row.begin(), row.end(), blank);
+    std::string sgr;
+    int col = 0;
+    for (std::size_t i = 0, n = 0; i < s.size(); i += n) {
+      if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+        std::size_t j = i + 2;
+        while (j < s.size() && !(s[j] >= 0x40 && s[j] <= 0x7E)) ++j;
+        n = j + 1 - i;
+        if (j < s.size() && s[j] == 'm') {
+          if (j == i + 2 || s.compare(i, n, "\x1b[0m") == 0) sgr.clear();
+          else sgr.append(s, i, n);
         }
-        const int w = Width(Next(s, i, n));
-        if (w == 0) {
-          int lead = col - 1;
-          while (lead > 0 && row[static_cast<std::size_t>(lead)].text.empty()) --lead;
-          if (lead >= 0) row[static_cast<std::size_t>(lead)].text.append(s, i, n);
-          continue;
-        }
-        if (col + w > width) break;
-        row[static_cast<std::size_t>(col)] = Cell{s.substr(i, n), sgr};
-        if (w == 2) row[static_cast<std::size_t>(col) + 1] = Cell{"", sgr};
-        col += w;
+        continue;
       }
+      const int w = Width(Next(s, i, n));
+      if (w == 0) {
+        int lead = col - 1;
+        while (lead > 0 && row[static_cast<std::size_t>(lead)].text.empty()) --lead;
+        if (lead >= 0) row[static_cast<std::size_t>(lead)].text.append(s, i, n);
+        continue;
+      }
+      if (col + w > width) break;
+      const int a = sgr.empty() ? 0 : Attr(sgr);
+      row[static_cast<std::size_t>(col)].text.assign(s, i, n);
+      row[static_cast<std::size_t>(col)].attr = a;
+      if (w == 2) row[static_cast<std::size_t>(col) + 1] = Cell{"", a};
+      col += w;
     }
     std::vector<Cell>& old = cells_[static_cast<std::size_t>(r)];
     int tail = width;  // from here on the line is blank
@@ -431,23 +443,23 @@ std::string TerminalScreen::Update(const std::vector<std::string>& lines, int wi
         const Cell& cell = row[static_cast<std::size_t>(k)];
         if (cell.text.empty()) continue;
         if (cell.attr != attr) {
-          out += "\x1b[0m" + cell.attr;
+          out += "\x1b[0m" + attrs_[static_cast<std::size_t>(cell.attr)];
           attr = cell.attr;
         }
         out += cell.text;
       }
       if (last + 1 > tail) {
-        if (!attr.empty()) out += "\x1b[0m";
-        attr.clear();
+        if (attr != 0) out += "\x1b[0m";
+        attr = 0;
         out += "\x1b[K";  // the rest of the line blank
         break;
       }
       cursor = end;
       c = last;
     }
-    old = std::move(row);
+    old.swap(row);
   }
-  if (!attr.empty()) out += "\x1b[0m";
+  if (attr != 0) out += "\x1b[0m";
   return out;
 }
 

@@ -79,10 +79,15 @@ class TerminalScreen {
  private:
   struct Cell {
     std::string text = " ";  // empty: the right half of the wide character before it
-    std::string attr;        // the escapes that colour it since the last reset
+    int attr = 0;            // the escapes that colour it since the last reset, in attrs_
     bool operator==(const Cell&) const = default;
   };
+  int Attr(const std::string& escapes);
+
   std::vector<std::vector<Cell>> cells_;
+  std::vector<std::string> lines_;         // what made each line of cells_
+  std::vector<std::string> attrs_{""};     // the colourings seen, the first none
+
 };
 // One block of the piped form: each row's cells, sanitised, joined by tabs; then a blank line.
 std::string RenderBlock(const std::vector<std::vector<std::u16string>>& rows);
