@@ -6,6 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "tests/e2e/e2e_util.h"
@@ -490,6 +491,38 @@ TEST_F(Fernwick, AfterARunTheExportHoldsTheTableAndTheRegistryTheSettings) {
   const std::string reg = Registry();
   for (const char* name : {"FontSize", "ScanSpeed", "HideWEP", "HidePeer", "SoundOff", "Language", "Adapter"})
     EXPECT_NE(reg.find(std::string("\"") + name + "\"="), std::string::npos) << name << "\n" << reg;
+}
+
+// A stadium: a thousand networks in range, far more than the scan buffer starts with. Every one is
+// listed, active, and exported.
+TEST_F(Fernwick, AThousandNetworksInRangeAreAllListedAndExported) {
+  constexpr int kNetworks = 1000;
+  json networks = json::array();
+  std::set<std::string> addresses;
+  for (int i = 0; i < kNetworks; ++i) {
+    char bssid[18];
+    std::snprintf(bssid, sizeof bssid, "02:5a:00:00:%02x:%02x", i >> 8, i & 0xFF);
+    json n = Steady(bssid, "Stand " + std::to_string(i), -40 - i % 50, i % 3 ? "wpa2" : "open");
+    n["channel"] = 1 + i % 11;
+    networks.push_back(n);
+    addresses.insert(std::regex_replace(bssid, std::regex(":"), "-"));
+  }
+  const RunResult r = RunProgram("wait 2000\nwait 1000\ndump d.json\nok\n", Scenario(Street(networks)));
+  ASSERT_EQ(r.code, 0) << r.errors;
+  const json d = Dump("d.json");
+  EXPECT_EQ(Items(d), kNetworks);
+  EXPECT_EQ(Status(d), "1000/1000 active");
+  std::set<std::string> listed;
+  for (const auto& row : Rows(d)) listed.insert(row[5].get<std::string>());
+  EXPECT_EQ(listed, addresses);
+  const auto lines = ExportLines(dir_ / "Fernwick.txt");
+  ASSERT_EQ(lines.size(), std::size_t{kNetworks} + 1);
+  std::set<std::string> exported;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_NE(lines[i].find("\t-"), std::string::npos) << "a present network's signal: " << lines[i];
+    exported.insert(lines[i].substr(lines[i].rfind('\t') + 1));
+  }
+  EXPECT_EQ(exported, addresses);
 }
 
 // ---- Soak ----------------------------------------------------------------------------------------
