@@ -118,3 +118,8 @@ struct NDISUIO_SET_OID {
 
 inline constexpr DWORD NDISUIO_REQUEST_HEAD = offsetof(NDISUIO_QUERY_OID, Data);
 static_assert(offsetof(NDISUIO_SET_OID, Data) == NDISUIO_REQUEST_HEAD);
+
+// The largest answer to a BSSID list query, its request head included: the driver's list never
+// grows past it (where more networks are heard it lists those heard last), and the adapter object
+// asks with no larger buffer.
+inline constexpr DWORD NDIS_BSSID_LIST_MAX_ANSWER = 1024 * 1024;

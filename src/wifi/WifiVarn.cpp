@@ -29,7 +29,7 @@ constexpr DWORD kNdsAttributes = 0x80;
 
 constexpr DWORD kListBufferSize = 8192;
 // A dense place may need more; past this the driver's answer is not believed.
-constexpr DWORD kMaxListBufferSize = 1024 * 1024;
+constexpr DWORD kMaxListBufferSize = NDIS_BSSID_LIST_MAX_ANSWER;
 constexpr DWORD kAdapterNamesSize = 2048;
 
 // Names that are never wireless, compared in this order.

@@ -475,6 +475,49 @@ TEST_F(CaptureReplay, MemoryFollowsTheNetworksHeardNotTheFile) {
   EXPECT_EQ(radio->stats().frames, 2000u);
 }
 
+// A beacon flood: ten thousand made-up networks a second, each heard once and louder than the one
+// real access point, over a window of an hour. Every scan's list fits the adapter's largest answer
+// and holds the real network with its latest signal; what the source keeps stays bounded.
+TEST_F(CaptureReplay, ABeaconFloodKeepsTheRealNetworkListedInBoundedMemory) {
+  constexpr int kSeconds = 6;
+  constexpr int kFakesPerSecond = 10000;
+  std::vector<TimedFrame> frames;
+  for (int i = 0; i < kSeconds * kFakesPerSecond; ++i) {
+    const std::array<BYTE, 6> fake = {0x06, 0x66, static_cast<BYTE>(i >> 16), static_cast<BYTE>(i >> 8),
+                                      static_cast<BYTE>(i), 0x00};
+    frames.push_back({static_cast<double>(i) / kFakesPerSecond,
+                      Radiotap(Beacon(fake, "free" + std::to_string(i % 997)), {.mhz = 2412, .signal = -20})});
+  }
+  for (int k = 0; k < kSeconds * 10; ++k)
+    frames.push_back({k / 10.0 + 0.00005, Radiotap(Beacon(Mac(1), "Home"), {.mhz = 2437, .signal = -70 - k % 10})});
+  CaptureOptions options;
+  options.windowMs = 3600 * 1000;
+  auto radio = Open(frames, options);
+  ASSERT_TRUE(radio);
+  std::size_t most = 0;
+  for (int s = 1; s <= kSeconds; ++s) {
+    SCOPED_TRACE(s);
+    const std::vector<BYTE> list = radio->ScanResult(kCaptureAdapter, start + static_cast<ULONGLONG>(s) * 1000 - 10);
+    EXPECT_LE(list.size(), kMaxBssidListBytes);
+    most = std::max(most, radio->NetworksHeld());
+    bool real = false;
+    ULONG items = 0;
+    std::memcpy(&items, list.data(), 4);
+    for (std::size_t i = 0, pos = 4; i < items; ++i) {
+      NDIS_WLAN_BSSID_EX e;
+      std::memcpy(&e, list.data() + pos, NDIS_WLAN_BSSID_EX_FIXED);
+      if (e.MacAddress[0] == 0x02) {
+        real = true;
+        EXPECT_EQ(e.Rssi, -79) << "the last beacon's";
+      }
+      pos += e.Length;
+    }
+    EXPECT_TRUE(real);
+    EXPECT_GT(items, 5000u);
+  }
+  EXPECT_LE(most, 2 * kMostBssidListEntries);
+}
+
 TEST_F(CaptureReplay, FilesThatAreNoCaptureOfTheAirAreRefused) {
   SetTraceEnabled(false);
   const std::string text = dir.Path("notes.txt");
