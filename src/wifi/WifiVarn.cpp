@@ -30,7 +30,7 @@ constexpr DWORD kNdsAttributes = 0x80;
 constexpr DWORD kListBufferSize = 8192;
 // A dense place may need more; past this the driver's answer is not believed.
 constexpr DWORD kMaxListBufferSize = NDIS_BSSID_LIST_MAX_ANSWER;
-constexpr DWORD kAdapterNamesSize = 2048;
+constexpr DWORD kAdapterNamesSize = NDIS_ADAPTER_NAMES_MAX_ANSWER;
 
 // Names that are never wireless, compared in this order.
 constexpr const char16_t* kExcludedAdapters[] = {u"ASYNCMAC1", u"IRSIR1", u"L2TP1",      u"PPTP1",
