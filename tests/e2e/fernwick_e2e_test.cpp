@@ -534,6 +534,21 @@ TEST_F(Fernwick, AThousandNetworksInRangeAreAllListedAndExported) {
   EXPECT_EQ(exported, addresses);
 }
 
+// A name built to break rows and take over terminals: the dump keeps it exactly, the export writes
+// each control character as "?" and keeps its ten fields.
+TEST_F(Fernwick, AHostileNameIsDumpedExactlyAndExportedWithoutItsControls) {
+  const std::string hostile = "a\tb\nc\r\x1b[2J\x1b]0;pwn\x07\x7f";
+  const RunResult r = RunProgram("wait 2000\ndump d.json\nok\n",
+                                 Scenario(Street(json::array({Steady("02:00:00:00:00:07", hostile, -50)}))));
+  ASSERT_EQ(r.code, 0) << r.errors;
+  ASSERT_EQ(Items(Dump("d.json")), 1);
+  EXPECT_EQ(Rows(Dump("d.json"))[0][0], hostile);
+  const auto lines = ExportLines(dir_ / "Fernwick.txt");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].substr(0, lines[1].find("\t-50\t")), "a?b?c??[2J?]0;pwn??");
+  EXPECT_EQ(std::count(lines[1].begin(), lines[1].end(), '\t'), 9);
+}
+
 // A beacon flood in a capture: ten thousand made-up networks a second, each heard once and louder
 // than the one real access point, with a window of an hour. Each tick's list holds what fits, those
 // heard last first, so the real network stays listed with the signal of its latest beacon, and
