@@ -82,6 +82,12 @@ std::vector<BYTE> EncodeHeardBssidList(std::vector<HeardBss>& networks, const ch
   return list;
 }
 
+ULONG InfrastructureModeOf(WORD capability) {
+  constexpr WORD kEss = 0x0001, kIbss = 0x0002;
+  if (capability & kEss) return Ndis802_11Infrastructure;
+  return (capability & kIbss) ? Ndis802_11IBSS : Ndis802_11AutoUnknown;
+}
+
 ULONG ChannelToKHz(int bandGHz, int channel) {
   switch (bandGHz) {
     case 2:

@@ -46,6 +46,10 @@ bool HeardBefore(const HeardBss& a, const HeardBss& b);
 // are sorted so) and traces once, naming `source`, how many it left out.
 std::vector<BYTE> EncodeHeardBssidList(std::vector<HeardBss>& networks, const char* source);
 
+// The mode a beacon's capability field gives (IEEE 802.11-2020, 9.4.1.4): the ESS bit an access
+// point, the IBSS bit alone a peer, neither (a mesh point) the automatic or unknown mode.
+ULONG InfrastructureModeOf(WORD capability);
+
 // Centre frequency in kHz of a channel: band 2 (2.4 GHz, channels 1-14), 5 or 6 GHz; 0 when the
 // channel does not exist in that band.
 ULONG ChannelToKHz(int bandGHz, int channel);

@@ -88,6 +88,14 @@ TEST(CaptureFrame, ModeNameAndChannelFromTheFrame) {
   EXPECT_FALSE(out.nameRevealed);
   EXPECT_EQ(out.bss.dsConfig, 2462000u);
 
+  // A mesh point's beacon has neither the access point's nor the peer's bit.
+  for (const auto& [capability, mode] : {std::pair<WORD, ULONG>{0x0000, Ndis802_11AutoUnknown},
+                                         {0x0010, Ndis802_11AutoUnknown}, {0x0011, Ndis802_11Infrastructure},
+                                         {0x0003, Ndis802_11Infrastructure}}) {
+    ASSERT_EQ(Parse(kLinkIeee80211, Beacon(Mac(5), "mesh", capability), out), FrameKind::Network);
+    EXPECT_EQ(out.bss.infrastructureMode, mode) << capability;
+  }
+
   // A name element longer than a name keeps 32 bytes.
   ASSERT_EQ(Parse(kLinkIeee80211, Beacon(Mac(3), std::string(40, 'x')), out), FrameKind::Network);
   EXPECT_EQ(out.bss.ssidLength, 32u);

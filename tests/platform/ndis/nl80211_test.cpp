@@ -138,7 +138,9 @@ TEST(Nl80211Message, AdHocPeersAndCapabilityBits) {
       {0x0001, std::nullopt, Ndis802_11Infrastructure, 0, false},
       {0x0002, NL80211_BSS_STATUS_IBSS_JOINED, Ndis802_11IBSS, 0, true},
       {0x0012, NL80211_BSS_STATUS_AUTHENTICATED, Ndis802_11IBSS, 1, false},
-      {0x0000, NL80211_BSS_STATUS_ASSOCIATED, Ndis802_11Infrastructure, 0, true},
+      {0x0000, NL80211_BSS_STATUS_ASSOCIATED, Ndis802_11AutoUnknown, 0, true},  // a mesh point
+      {0x0010, std::nullopt, Ndis802_11AutoUnknown, 1, false},                    // a secured mesh point
+      {0x0003, std::nullopt, Ndis802_11Infrastructure, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.capability);
