@@ -555,18 +555,7 @@ TEST_F(Fernwick, AHostileNameIsDumpedExactlyAndExportedWithoutItsControls) {
 // the export has it as present.
 TEST_F(Fernwick, ARealNetworkStaysListedAndCurrentThroughABeaconFlood) {
   constexpr int kSeconds = 6;
-  constexpr int kFakesPerSecond = 10000;
-  std::vector<TimedFrame> frames;
-  for (int i = 0; i < kSeconds * kFakesPerSecond; ++i) {
-    const std::array<BYTE, 6> fake = {0x06, 0x66, static_cast<BYTE>(i >> 16), static_cast<BYTE>(i >> 8),
-                                      static_cast<BYTE>(i), 0x00};
-    frames.push_back({static_cast<double>(i) / kFakesPerSecond,
-                      Radiotap(Beacon(fake, "free" + std::to_string(i)), {.mhz = 2412, .signal = -20})});
-  }
-  // The real one beacons ten times a second, one dB weaker each second.
-  for (int k = 0; k < kSeconds * 10; ++k)
-    frames.push_back({k / 10.0 + 0.00005, Radiotap(Beacon(Mac(1), "Home", 0x0011), {.mhz = 2437, .signal = -60 - k / 10})});
-  std::stable_sort(frames.begin(), frames.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
+  const std::vector<TimedFrame> frames = BeaconFlood(kSeconds, 10000);
   WritePcap(Path("flood.pcap"), DLT_IEEE802_11_RADIO, frames);
 
   std::ostringstream script;

@@ -9,28 +9,12 @@
 
 #include "platform/base/trace.h"
 #include "platform/ndis/bsslist.h"
+#include "tests/platform/ndis/list_entries.h"
 
 namespace {
 
-struct Entry {
-  unsigned index;  // from the address
-  LONG rssi;
-};
-
-std::vector<Entry> Entries(const std::vector<BYTE>& list) {
-  std::vector<Entry> out;
-  ULONG items = 0;
-  std::memcpy(&items, list.data(), 4);
-  std::size_t pos = 4;
-  for (ULONG i = 0; i < items; ++i) {
-    NDIS_WLAN_BSSID_EX e;
-    std::memcpy(&e, list.data() + pos, NDIS_WLAN_BSSID_EX_FIXED);
-    out.push_back({static_cast<unsigned>(e.MacAddress[4] << 8 | e.MacAddress[5]), e.Rssi});
-    pos += e.Length;
-  }
-  EXPECT_EQ(pos, list.size());
-  return out;
-}
+// The address's last two bytes number the networks here.
+unsigned Index(const ListEntry& e) { return static_cast<unsigned>(e.head.MacAddress[4] << 8 | e.head.MacAddress[5]); }
 
 class HeardList : public ::testing::Test {
  protected:
@@ -77,7 +61,7 @@ TEST_F(HeardList, AFloodListsThoseHeardLastAndTheStrongestAmongThem) {
   const auto list = EncodeHeardBssidList(heard, "Source");
   EXPECT_LE(list.size(), kMaxBssidListBytes);
   const std::size_t fit = (kMaxBssidListBytes - 4) / 216;  // 116 fixed bytes and 100 of elements
-  const auto entries = Entries(list);
+  const auto entries = ListEntries(list);
   ASSERT_EQ(entries.size(), fit);
   // The ranking worked out here: later second first, then the stronger signal, then the source's order.
   auto dbm = [&](unsigned i) {
@@ -90,10 +74,10 @@ TEST_F(HeardList, AFloodListsThoseHeardLastAndTheStrongestAmongThem) {
     return std::make_tuple(a / 1000, dbm(a)) > std::make_tuple(b / 1000, dbm(b));
   });
   for (std::size_t k = 0; k < fit; ++k) {
-    ASSERT_EQ(entries[k].index, ranked[k]) << k;
-    EXPECT_EQ(entries[k].rssi, networks[ranked[k]].rssi) << "the raw field as the source gave it";
+    ASSERT_EQ(Index(entries[k]), ranked[k]) << k;
+    EXPECT_EQ(entries[k].head.Rssi, networks[ranked[k]].rssi) << "the raw field as the source gave it";
   }
-  EXPECT_EQ(entries.front().index / 1000, 11u);
+  EXPECT_EQ(Index(entries.front()) / 1000, 11u);
   EXPECT_EQ(traces, std::vector<std::string>{
                         "Source: 12000 networks do not fit the adapter's list of " + std::to_string(kMaxBssidListBytes) +
                         " bytes; it holds the " +

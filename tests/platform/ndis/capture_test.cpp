@@ -13,6 +13,7 @@
 #include "platform/ndis/capture/capture_radio.h"
 #include "tests/platform/kernel/tempdir.h"
 #include "tests/platform/ndis/capture_frames.h"
+#include "tests/platform/ndis/list_entries.h"
 #include "tests/platform/ndis/test_radio.h"
 
 namespace {
@@ -312,18 +313,8 @@ class CaptureReplay : public ::testing::Test {
 
   // The networks of a scan that completes `ms` after the start: address byte 5 -> signal.
   static std::map<BYTE, LONG> Scan(CaptureRadio& radio, ULONGLONG at) {
-    const std::vector<BYTE> list = radio.ScanResult(kCaptureAdapter, at);
     std::map<BYTE, LONG> seen;
-    ULONG items = 0;
-    std::memcpy(&items, list.data(), 4);
-    std::size_t pos = 4;
-    for (ULONG i = 0; i < items; ++i) {
-      NDIS_WLAN_BSSID_EX e;
-      std::memcpy(&e, list.data() + pos, NDIS_WLAN_BSSID_EX_FIXED);
-      seen[e.MacAddress[5]] = e.Rssi;
-      pos += e.Length;
-    }
-    EXPECT_EQ(pos, list.size());
+    for (const auto& e : ListEntries(radio.ScanResult(kCaptureAdapter, at))) seen[e.head.MacAddress[5]] = e.head.Rssi;
     return seen;
   }
   std::map<BYTE, LONG> ScanAt(CaptureRadio& radio, double seconds) {
@@ -488,16 +479,7 @@ TEST_F(CaptureReplay, MemoryFollowsTheNetworksHeardNotTheFile) {
 // and holds the real network with its latest signal; what the source keeps stays bounded.
 TEST_F(CaptureReplay, ABeaconFloodKeepsTheRealNetworkListedInBoundedMemory) {
   constexpr int kSeconds = 6;
-  constexpr int kFakesPerSecond = 10000;
-  std::vector<TimedFrame> frames;
-  for (int i = 0; i < kSeconds * kFakesPerSecond; ++i) {
-    const std::array<BYTE, 6> fake = {0x06, 0x66, static_cast<BYTE>(i >> 16), static_cast<BYTE>(i >> 8),
-                                      static_cast<BYTE>(i), 0x00};
-    frames.push_back({static_cast<double>(i) / kFakesPerSecond,
-                      Radiotap(Beacon(fake, "free" + std::to_string(i % 997)), {.mhz = 2412, .signal = -20})});
-  }
-  for (int k = 0; k < kSeconds * 10; ++k)
-    frames.push_back({k / 10.0 + 0.00005, Radiotap(Beacon(Mac(1), "Home"), {.mhz = 2437, .signal = -70 - k % 10})});
+  const std::vector<TimedFrame> frames = BeaconFlood(kSeconds, 10000);
   CaptureOptions options;
   options.windowMs = 3600 * 1000;
   auto radio = Open(frames, options);
@@ -508,20 +490,12 @@ TEST_F(CaptureReplay, ABeaconFloodKeepsTheRealNetworkListedInBoundedMemory) {
     const std::vector<BYTE> list = radio->ScanResult(kCaptureAdapter, start + static_cast<ULONGLONG>(s) * 1000 - 10);
     EXPECT_LE(list.size(), kMaxBssidListBytes);
     most = std::max(most, radio->NetworksHeld());
-    bool real = false;
-    ULONG items = 0;
-    std::memcpy(&items, list.data(), 4);
-    for (std::size_t i = 0, pos = 4; i < items; ++i) {
-      NDIS_WLAN_BSSID_EX e;
-      std::memcpy(&e, list.data() + pos, NDIS_WLAN_BSSID_EX_FIXED);
-      if (e.MacAddress[0] == 0x02) {
-        real = true;
-        EXPECT_EQ(e.Rssi, -79) << "the last beacon's";
-      }
-      pos += e.Length;
-    }
-    EXPECT_TRUE(real);
-    EXPECT_GT(items, 5000u);
+    const auto entries = ListEntries(list);
+    const auto real =
+        std::find_if(entries.begin(), entries.end(), [](const ListEntry& e) { return e.head.MacAddress[0] == 0x02; });
+    ASSERT_NE(real, entries.end());
+    EXPECT_EQ(real->head.Rssi, -59 - s) << "the last beacon's";
+    EXPECT_GT(entries.size(), 5000u);
   }
   EXPECT_LE(most, 2 * kMostBssidListEntries);
 }
