@@ -25,8 +25,13 @@
 
 namespace {
 
+// A message on standard error. Its names and reasons come from the command line and from files,
+// so a terminal gets them escaped.
+void Say(const std::string& message) { std::fprintf(stderr, "fernwick: %s\n", Printable(message).c_str()); }
+
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "fernwick: %s\n%s", message.c_str(), kDeviceUsage);
+  Say(message);
+  std::fputs(kDeviceUsage, stderr);
   return 2;
 }
 
@@ -51,8 +56,8 @@ bool SetUpDevice(const DeviceOptions& options, bool virtualTime) {
   DeviceRegistry::UseFile(Utf8ToUtf16(options.registry.empty() ? Utf16ToUtf8(DeviceRegistry::DefaultPath())
                                                                 : options.registry));
   if (const std::string why = DeviceRegistry::UnreadableReason(); !why.empty())
-    std::fprintf(stderr, "fernwick: cannot read the registry %s: %s; settings are not saved in this run\n",
-                 Utf16ToUtf8(DeviceRegistry::CurrentPath()).c_str(), why.c_str());
+    Say("cannot read the registry " + Utf16ToUtf8(DeviceRegistry::CurrentPath()) + ": " + why +
+        "; settings are not saved in this run");
   DeviceModule::SetProgramDirectory(Utf8ToUtf16(g_programDir));
   // Without the option the machine's Wi-Fi is used when it has some, else the built-in scenario.
   if (!InstallRadio(Utf8ToUtf16(options.radio), error)) {
@@ -68,8 +73,7 @@ bool SetUpDevice(const DeviceOptions& options, bool virtualTime) {
 // The program's export runs as it ends; without its folder it has nowhere to go.
 int NoteAtExit(int code) {
   if (!g_programDirProblem.empty())
-    std::fprintf(stderr, "fernwick: the network list was not exported: the program folder %s could not be made\n",
-                 g_programDir.c_str());
+    Say("the network list was not exported: the program folder " + g_programDir + " could not be made");
   return code;
 }
 
@@ -144,8 +148,8 @@ int DeviceMain(int argc, char** argv) {
   g_programDir = options->programDir.empty() ? DefaultProgramDir(env) : options->programDir;
   g_programDirProblem = MakeFolder(g_programDir);
   if (!g_programDirProblem.empty())
-    std::fprintf(stderr, "fernwick: cannot make the program folder %s (%s); the network list cannot be exported in this run\n",
-                 g_programDir.c_str(), g_programDirProblem.c_str());
+    Say("cannot make the program folder " + g_programDir + " (" + g_programDirProblem +
+        "); the network list cannot be exported in this run");
   // A window when there is a display to show it on (one nobody can see would run until killed);
   // else the list as text on a terminal, or, with no terminal either, on real time until a signal.
   // A script (or --headless) means the headless host on virtual time.
@@ -170,8 +174,7 @@ int DeviceMain(int argc, char** argv) {
                 ": " + reason);
   auto commands = ParseScript(scriptText, error);
   if (!commands) {
-    std::fprintf(stderr, "fernwick: %s: %s\n", options->script.empty() ? "standard input" : options->script.c_str(),
-                 error.c_str());
+    Say((options->script.empty() ? std::string("standard input") : options->script) + ": " + error);
     return 2;
   }
 

@@ -35,23 +35,8 @@ bool ParseNumber(const std::string& s, long long lo, long long hi, long long& ou
   return true;
 }
 
-// At most `limit` bytes of a text from the script, printable: control and other bytes outside
-// printable ASCII as \xNN, and "..." when cut. A bad line may be megabytes long or hold anything.
-std::string Excerpt(std::string_view text, std::size_t limit = 40) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i == limit) return out + "...";
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
+// A text from the script in a message: a bad line may be megabytes long or hold anything.
+std::string Excerpt(std::string_view text, std::size_t limit = 40) { return Printable(text, limit); }
 
 struct Word {
   const char* name;

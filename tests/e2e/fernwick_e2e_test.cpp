@@ -425,6 +425,34 @@ TEST_F(Fernwick, FullRunScreenshotsInPortraitAndLandscape) {
 
 // ---- Ending --------------------------------------------------------------------------------------
 
+// ---- Messages --------------------------------------------------------------------------------------
+
+TEST_F(Fernwick, TextFromFilesReachesStandardErrorEscaped) {
+  const std::string hostile = "\x1b]52;c;cHduZWQ=\x07\x1b[2J";
+  struct Case {
+    const char* what;
+    json scenario;
+    std::string extra;
+    int code;
+  };
+  json named = Street(json::array({Steady("02:00:00:00:00:01", "Net", -50)}),
+                      json::array({{{"name", "WLAN1" + hostile}, {"wireless", true}}}));
+  json unknown = Street(json::array());
+  unknown[hostile] = 1;
+  const Case cases[] = {
+      {"a scenario's unknown field", unknown, "", 2},
+      {"a traced adapter name", named, " --trace", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = RunProgram("wait 3000\nok\n", Scenario(c.scenario) + c.extra);
+    EXPECT_EQ(r.code, c.code) << r.errors;
+    EXPECT_EQ(r.errors.find('\x1b'), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find('\x07'), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("\\x1B]52;c;cHduZWQ=\\x07\\x1B[2J"), std::string::npos) << r.errors;
+  }
+}
+
 // ---- A capture read live -------------------------------------------------------------------------
 
 // A pcap of plain 802.11 beacons, one a second apart, as tcpdump -w - would write it.
