@@ -70,10 +70,13 @@ bool SetUpDevice(const DeviceOptions& options, bool virtualTime) {
   return true;
 }
 
-// The program's export runs as it ends; without its folder it has nowhere to go.
+// The program's export runs as it ends; without its folder it has nowhere to go. Settings that
+// could not be saved are lost: said once, at the end.
 int NoteAtExit(int code) {
   if (!g_programDirProblem.empty())
     Say("the network list was not exported: the program folder " + g_programDir + " could not be made");
+  if (const std::string why = DeviceRegistry::SaveProblem(); !why.empty())
+    Say("the settings were not saved: " + why);
   return code;
 }
 

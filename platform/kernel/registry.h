@@ -62,6 +62,10 @@ std::u16string CurrentPath();
 // system's words); empty when it was read or is absent. Such a file is never replaced: every save
 // is refused, so the settings of this run are not kept.
 std::string UnreadableReason();
+// Why the last save of the file failed ("cannot write FILE (the disk is full)"), so that the
+// settings of this run are lost unless a later save succeeds; empty when it succeeded. A file that
+// could not be read (UnreadableReason) is not counted here.
+std::string SaveProblem();
 // True when the file last read had lines that could not be understood.
 bool LoadedFileWasDamaged();
 }  // namespace DeviceRegistry

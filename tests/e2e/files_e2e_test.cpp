@@ -63,6 +63,16 @@ TEST_F(ProgramFolder, AFolderThatCannotBeMadeIsReportedOnceAndTheProgramRunsWith
   EXPECT_TRUE(fs::is_regular_file(dir_ / ".config" / "fernwick" / "registry.reg")) << "settings are still saved";
 }
 
+TEST_F(ProgramFolder, SettingsThatCannotBeSavedAreSaidOnceAtTheEnd) {
+  std::ofstream(dir_ / "file") << "not a folder";
+  const fs::path registry = dir_ / "file" / "registry.reg";
+  const RunResult r = RunWith("HOME=" + dir_.string(), "--registry " + registry.string());
+  ASSERT_EQ(r.code, 0) << "the program still runs\n" << r.errors;
+  EXPECT_EQ(Count(r.errors, "fernwick: the settings were not saved: cannot make the folder of " + registry.string()), 1)
+      << r.errors;
+  EXPECT_EQ(Count(r.errors, "\n"), 1) << r.errors;
+}
+
 TEST_F(ProgramFolder, HelpAndVersionRunNothing) {
   const fs::path data = dir_ / "data";
   std::string cmd = std::string("env -i LSAN_OPTIONS=print_suppressions=0:suppressions=" FERNWICK_SOURCE_DIR "/tests/e2e/lsan.supp XDG_DATA_HOME=") + data.string() + " " + FERNWICK_APP + " --help > " +

@@ -201,6 +201,43 @@ TEST_F(Registry, AFailedSaveLeavesThePreviousFileWhole) {
   EXPECT_EQ(v, 2u);
 }
 
+TEST_F(Registry, WhyTheLastSaveFailedIsKeptUntilOneSucceeds) {
+  TempDir::Write(dir_.Path("blocker"), "a file where the folder should be");
+  struct Case {
+    const char* file;
+    void (*fault)();
+    std::string problem, reason;
+  };
+  const Case cases[] = {
+      {"registry.reg", [] { StorageFaults::FailWritesAfter(10); }, "cannot write " + dir_.Path("registry.reg."),
+       "(the disk is full)"},
+      {"registry.reg", [] { StorageFaults::FailRenames(); }, "cannot replace " + dir_.Path("registry.reg"),
+       "(permission denied)"},
+      {"blocker/registry.reg", [] {}, "cannot make the folder of " + dir_.Path("blocker/registry.reg"),
+       "(a part of its path is not a folder)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Use(c.file);
+    c.fault();
+    HKEY k = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, 0, nullptr, &k, nullptr),
+              static_cast<LONG>(ERROR_CANTWRITE));
+    StorageFaults::Clear();
+    const std::string problem = DeviceRegistry::SaveProblem();
+    EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+    EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+  }
+  Use("registry.reg");
+  StorageFaults::FailWritesAfter(10);
+  HKEY k = nullptr;
+  RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, 0, nullptr, &k, nullptr);
+  StorageFaults::Clear();
+  EXPECT_NE(DeviceRegistry::SaveProblem(), "");
+  SetDword(u"ScanSpeed", 2);  // a save that succeeds
+  EXPECT_EQ(DeviceRegistry::SaveProblem(), "");
+}
+
 TEST_F(Registry, UnwritableFolderAndMissingFolders) {
   TempDir::Write(dir_.Path("blocker"), "a file where the folder should be");
   Use("blocker/sub/registry.reg");
