@@ -7,6 +7,7 @@
 
 #include "platform/base/ustring.h"
 #include "platform/host/options.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/registry.h"
 
 const char kDeviceUsage[] =
@@ -31,7 +32,7 @@ bool IsFolder(const std::string& path) {
 std::string DefaultProgramDir(const EnvLookup& env) {
   const std::string xdg = Get(env, "XDG_DATA_HOME");
   if (!xdg.empty() && xdg[0] == '/') return xdg + "/fernwick";
-  const std::string home = Get(env, "HOME");
+  const std::string home = HomeFolder(env("HOME"));
   return (home.empty() ? std::string(".") : home) + "/.local/share/fernwick";
 }
 
@@ -69,9 +70,10 @@ std::string HelpText(const DeviceOptions& options, const EnvLookup& env) {
       "                        tab-separated rows\n"
       "  --screen WxH          the device's screen, e.g. 240x320 (the default) or 320x240\n"
       "  --zoom N              window pixels per screen pixel, 1 to 16 (default: 2, or 1 when 2 does not fit)\n"
-      "  --radio SOURCE        nl80211 (this machine's Wi-Fi), capture:FILE (a capture replayed), sim (a\n"
-      "                        simulated street) or sim:FILE (a scenario file); default: nl80211 when\n"
-      "                        there is a wireless interface, else sim\n"
+      "  --radio SOURCE        nl80211 (this machine's Wi-Fi), capture:FILE (a capture replayed; a FIFO or\n"
+      "                        capture:- for standard input is read live), sim (a simulated street) or\n"
+      "                        sim:FILE (a scenario file); default: nl80211 when there is a wireless\n"
+      "                        interface, else sim\n"
       "  --registry FILE       the registry file to use instead of the default\n"
       "  --program-dir DIR     the program's folder, where the export file is written\n"
       "  --clock YYYY-MM-DDTHH:MM:SS  headless: the device's local time at the start\n"

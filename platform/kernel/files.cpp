@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <random>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/lasterror.h"
 #include "platform/base/ustring.h"
@@ -227,11 +229,22 @@ BOOL CreateDirectory(LPCWSTR name, void*) {
     SetLastError(ERROR_INVALID_NAME);
     return FALSE;
   }
-  if (::mkdir(PathOf(name).c_str(), 0755) != 0) {
+  if (::mkdir(PathOf(name).c_str(), 0700) != 0) {
     SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
     return FALSE;
   }
   return TRUE;
+}
+
+std::string HomeFolder(const char* home) {
+  if (home && *home) return home;
+  // Under a service manager or `env -i` there is no HOME; the user's entry still names the folder.
+  std::vector<char> buf(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir)
+    return {};
+  return found->pw_dir;
 }
 
 bool ReadWholeFile(const std::u16string& name, std::string& contents, std::string* reason, ULONGLONG limit) {

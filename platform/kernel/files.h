@@ -32,8 +32,12 @@ BOOL DeleteFile(LPCWSTR name);
 // Renames a file; with MOVEFILE_REPLACE_EXISTING an existing target is replaced in one step.
 BOOL MoveFileEx(LPCWSTR from, LPCWSTR to, DWORD flags);
 DWORD GetFileAttributes(LPCWSTR name);
-// Creates one folder; ERROR_ALREADY_EXISTS when it is there.
+// Creates one folder, for this user alone; ERROR_ALREADY_EXISTS when it is there.
 BOOL CreateDirectory(LPCWSTR name, void* security);
+
+// The user's home folder: `home` (the value of HOME) unless it is unset or empty, else the password
+// database's entry for this user; empty when neither gives one.
+std::string HomeFolder(const char* home);
 
 // The largest file ReadWholeFile takes by default. Scripts, scenario files and the registry are far
 // smaller (a scenario of 100,000 networks is about 15 MB); anything larger is not one of them.

@@ -664,13 +664,14 @@ void UseFile(const std::u16string& path) {
 }
 
 std::u16string DefaultPath() {
+  // The base directory rules: a relative XDG_CONFIG_HOME is ignored.
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   std::string base;
-  if (xdg && *xdg) {
+  if (xdg && xdg[0] == '/') {
     base = xdg;
   } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && *home ? home : ".") + "/.config";
+    const std::string home = HomeFolder(std::getenv("HOME"));
+    base = (home.empty() ? std::string(".") : home) + "/.config";
   }
   return Utf8ToUtf16(base + "/fernwick/registry.reg");
 }

@@ -55,7 +55,8 @@ LONG RegCloseKey(HKEY key);
 namespace DeviceRegistry {
 // The file that holds the registry; the next call reads it. Unsaved changes are dropped.
 void UseFile(const std::u16string& path);
-// $XDG_CONFIG_HOME/fernwick/registry.reg, or ~/.config/fernwick/registry.reg.
+// $XDG_CONFIG_HOME/fernwick/registry.reg, or ~/.config/fernwick/registry.reg when it is unset or
+// not an absolute path (the home from the password database when HOME is unset).
 std::u16string DefaultPath();
 std::u16string CurrentPath();
 // Why the file is there but could not be read ("is a directory", "is larger than N bytes", the

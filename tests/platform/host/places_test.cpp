@@ -1,6 +1,8 @@
 // Where the device keeps its files, and the help text that says so.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,6 +36,9 @@ TEST(PlacesTest, TheProgramFolderIsTheUsersDataFolder) {
       {{{"XDG_DATA_HOME", ""}, {"HOME", "/home/u"}}, "/home/u/.local/share/fernwick"},
       // The base directory rules: a relative XDG_DATA_HOME is ignored.
       {{{"XDG_DATA_HOME", "rel/data"}, {"HOME", "/home/u"}}, "/home/u/.local/share/fernwick"},
+      // No HOME: the password database's home, never the current folder.
+      {{}, std::string(::getpwuid(::getuid())->pw_dir) + "/.local/share/fernwick"},
+      {{{"HOME", ""}}, std::string(::getpwuid(::getuid())->pw_dir) + "/.local/share/fernwick"},
   };
   for (const Case& c : cases) EXPECT_EQ(DefaultProgramDir(Env(c.env)), c.folder);
 }
