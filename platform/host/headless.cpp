@@ -57,12 +57,17 @@ const Word kWords[] = {
 
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string& error) {
   std::vector<ScriptCommand> out;
-  std::istringstream in(text);
-  std::string line;
+  // An editor's byte-order mark is not part of the first command; lines end in LF, CR LF or CR alone.
+  std::string_view rest(text);
+  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
   int number = 0;
-  while (std::getline(in, line)) {
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
+    std::string line(rest.substr(0, end));
+    rest.remove_prefix(end);
+    if (rest.substr(0, 2) == "\r\n") rest.remove_prefix(2);
+    else if (!rest.empty()) rest.remove_prefix(1);
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     const auto hash = line.find('#');
     if (hash != std::string::npos) line.erase(hash);
     std::istringstream words(line);

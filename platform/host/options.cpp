@@ -79,6 +79,10 @@ std::optional<DeviceOptions> ParseDeviceOptions(const std::vector<std::string>& 
       if (!value(o.registry)) return std::nullopt;
     } else if (a == "--program-dir") {
       if (!value(o.programDir)) return std::nullopt;
+      if (o.programDir.empty()) {
+        error = "--program-dir wants a folder, not an empty name";
+        return std::nullopt;
+      }
     } else if (a == "--screen") {
       if (!value(v)) return std::nullopt;
       const auto x = v.find('x');
