@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <ctime>
 
 #include <atomic>
 #include <cerrno>
@@ -353,23 +354,37 @@ std::string UniqueTempName(const std::string& target) {
   return target.substr(0, base) + TempStem(target.substr(base)) + suffix;
 }
 
-// The process id in a temporary name of `stem` (".PID-N-XXXXXX.tmp" after it), or 0.
+// The process id in a temporary name of `stem` (".PID-N-XXXXXX.tmp" after it: decimal digits,
+// decimal digits, six lower-case hexadecimal digits), or 0 for any other name.
 long TempOwner(std::string_view name, std::string_view stem) {
   if (name.size() <= stem.size() || name.substr(0, stem.size()) != stem) return 0;
-  long pid = 0;
-  unsigned n = 0;
-  char hex[7] = {};
-  int end = 0;
-  const std::string rest(name.substr(stem.size()));
-  if (std::sscanf(rest.c_str(), ".%ld-%u-%6[0-9a-f].tmp%n", &pid, &n, hex, &end) != 3 ||
-      static_cast<std::size_t>(end) != rest.size() || std::strlen(hex) != 6 || pid <= 0)
+  std::string_view rest = name.substr(stem.size());
+  auto take = [&rest](std::string_view digits, std::size_t most) {
+    std::size_t n = 0;
+    while (n < rest.size() && n < most && digits.find(rest[n]) != std::string_view::npos) ++n;
+    const std::string_view part = rest.substr(0, n);
+    rest.remove_prefix(n);
+    return part;
+  };
+  auto literal = [&rest](std::string_view text) {
+    if (rest.substr(0, text.size()) != text) return false;
+    rest.remove_prefix(text.size());
+    return true;
+  };
+  constexpr std::string_view kDecimal = "0123456789";
+  if (!literal(".")) return 0;
+  const std::string_view pid = take(kDecimal, 9);
+  if (pid.empty() || pid[0] == '0' || !literal("-") || take(kDecimal, 10).empty() || !literal("-") ||
+      take("0123456789abcdef", 6).size() != 6 || rest != ".tmp")
     return 0;
-  return pid;
+  return std::stol(std::string(pid));
 }
 
 // Removes the temporary files that saves of `target` by processes now gone left behind (a run that
 // was killed while it saved). A file whose process lives is a save in progress and stays; so does
 // every other name, and anything that is not a plain file. Once per target and process.
+constexpr time_t kLeftoverAgeSeconds = 60;
+
 void RemoveLeftoverTemps(const std::string& target) {
   static std::mutex mutex;
   static auto* done = new std::set<std::string>;  // never destroyed: see clock.cpp
@@ -386,8 +401,11 @@ void RemoveLeftoverTemps(const std::string& target) {
     const long pid = TempOwner(e->d_name, stem);
     if (pid == 0 || pid == self || static_cast<pid_t>(pid) != pid) continue;
     if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to ask
+    // A process of another PID namespace (a container sharing the folder) is not seen by kill;
+    // a save in progress writes, so a file untouched for a minute is no save's of now.
     struct stat st{};
-    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_mtime + kLeftoverAgeSeconds < ::time(nullptr))
       (void)::unlinkat(::dirfd(dir), e->d_name, 0);
   }
   ::closedir(dir);

@@ -59,8 +59,8 @@ bool ReadWholeFile(const std::u16string& name, std::string& contents, std::strin
 // a character device (after its links) is written into directly, as a stream; one that is a folder
 // (ERROR_DIRECTORY), a socket or a block device (ERROR_BAD_FILE_TYPE), or a pipe without a reader
 // (ERROR_NOT_READY) is refused. The first save of a target in a process removes the temporary files
-// of that target whose processes are gone; otherwise a save removes no file but its own temporary
-// one, and that only when it did not commit.
+// of that target whose processes are gone (and that nothing wrote in the last minute); otherwise a
+// save removes no file but its own temporary one, and that only when it did not commit.
 class SafeSaveFile {
  public:
   explicit SafeSaveFile(const std::u16string& target);

@@ -301,17 +301,33 @@ TEST(SafeSave, TemporaryFilesOfProcessesThatAreGoneAreRemovedAndNothingElse) {
       "out.txt." + dead + "-0-abc123.tmp~",   // other names
       "out.txt." + dead + "-0-abcdefg.tmp",
       "out.txt." + dead + "-x-abc123.tmp",
+      "out.txt. " + dead + "-0-abc123.tmp",
+      "out.txt.+" + dead + "-0-abc123.tmp",
+      "out.txt." + dead + "--1-abc123.tmp",
+      "out.txt." + dead + "-0-ABC123.tmp",
       "other.txt." + dead + "-0-abc123.tmp",  // another target's
       "out.txt.tmp",
   };
-  for (const auto& name : gone) TempDir::Write(dir.Path(name), "left behind");
-  for (const auto& name : kept) TempDir::Write(dir.Path(name), "not ours to remove");
+  // Every file untouched for two minutes (a save in progress writes), but one of a dead process
+  // written just now (a process of another PID namespace, which kill does not see, may be saving).
+  const std::string recent = "out.txt." + dead + "-2-abc123.tmp";
+  TempDir::Write(dir.Path(recent), "just written");
+  const timespec old[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+  for (const auto& name : gone) {
+    TempDir::Write(dir.Path(name), "left behind");
+    ::utimensat(AT_FDCWD, dir.Path(name).c_str(), old, 0);
+  }
+  for (const auto& name : kept) {
+    TempDir::Write(dir.Path(name), "not ours to remove");
+    ::utimensat(AT_FDCWD, dir.Path(name).c_str(), old, 0);
+  }
   const std::string link = "out.txt." + dead + "-1-abc123.tmp";  // named like one, but not a file we made
   ASSERT_EQ(::symlink("out.txt", dir.Path(link).c_str()), 0);
   ASSERT_TRUE(Save(dir.WidePath("out.txt"), "new"));
   std::vector<std::string> expected = kept;
   expected.push_back("out.txt");
   expected.push_back(link);
+  expected.push_back(recent);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Names(dir.Path("")), expected);
 }
