@@ -415,12 +415,20 @@ void RemoveLeftoverTemps(const std::string& target) {
 
 
 SafeSaveFile::SafeSaveFile(const std::u16string& target) {
-  const std::string resolved = ResolveLinksUtf8(Utf16ToUtf8(target));
-  m_Target = Utf8ToUtf16(resolved);
+  // What the name leads to, as the system follows it: /dev/stdout's link leads to "pipe:[N]", which
+  // is no path to resolve.
+  const std::string name = Utf16ToUtf8(target);
   struct stat st{};
+  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    m_Target = target;
+    OpenStream(name, st.st_mode, st.st_rdev);
+    return;
+  }
+  const std::string resolved = ResolveLinksUtf8(name);
+  m_Target = Utf8ToUtf16(resolved);
   const bool exists = ::stat(resolved.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
-    OpenStream(resolved, st.st_mode, st.st_rdev);
+    SetLastError(ERROR_BAD_FILE_TYPE);  // changed since it was looked at
     return;
   }
   RemoveLeftoverTemps(resolved);

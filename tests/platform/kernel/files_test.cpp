@@ -249,6 +249,15 @@ TEST(SafeSave, WhatIsNotARegularFileIsWrittenIntoOrRefusedNeverReplaced) {
   EXPECT_EQ(::read(reader, got, sizeof got), 13);
   EXPECT_STREQ(got, "into the pipe");
   ::close(reader);
+  // A pipe by its /proc name, as /dev/stdout leads to a pipe's: the link's text is no path.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  EXPECT_TRUE(Save(Utf8ToUtf16("/proc/self/fd/" + std::to_string(ends[1])), "into stdout"));
+  std::memset(got, 0, sizeof got);
+  EXPECT_EQ(::read(ends[0], got, sizeof got), 11);
+  EXPECT_STREQ(got, "into stdout");
+  ::close(ends[0]);
+  ::close(ends[1]);
 
   struct Case {
     const char* name;
