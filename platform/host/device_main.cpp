@@ -167,6 +167,8 @@ int DeviceMain(int argc, char** argv) {
     case HostChoice::Headless: break;
   }
 
+  if (options->script.empty() && RadioReadsStandardInput(Utf8ToUtf16(options->radio)))
+    return Fail("--radio capture:- reads the capture from standard input: the script needs --script FILE");
   // Typed at a terminal, a script would otherwise look like a program that hangs.
   if (options->script.empty() && isatty(STDIN_FILENO))
     std::fprintf(stderr, "fernwick: reading the script from standard input; Ctrl-D ends it\n");

@@ -498,6 +498,11 @@ TEST_F(Fernwick, ACaptureFromAPipeIsReadLiveAndNeverHoldsTheProgram) {
   }
   ::close(writer);
 
+  // Standard input cannot bring both the script and the capture.
+  const std::string both = "cd " + dir_.string() + " && echo ok | timeout 60 " FERNWICK_APP " --headless --radio capture:- 2> " + Path("both.txt");
+  EXPECT_EQ(WEXITSTATUS(std::system(both.c_str())), 2);
+  EXPECT_NE(ReadText(Path("both.txt")).find("the script needs --script FILE"), std::string::npos) << ReadText(Path("both.txt"));
+
   // What cannot be a capture is refused at once, by name.
   for (const std::string& file : {std::string("/dev/zero"), dir_.string()}) {
     r = Run(program, script, "--radio capture:" + file);
