@@ -6,7 +6,7 @@
 #include "platform/host/headless.h"
 #include "platform/host/list_reader.h"
 #include "platform/kernel/files.h"
-#include "platform/ui/ctl_commctrl.h"
+#include "platform/ui/controls/commctrl.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/base/ustring.h"
 #include "platform/gfx/gdi.h"
-#include "platform/ui/ctl_commctrl.h"
+#include "platform/ui/controls/commctrl.h"
 #include "platform/ui/window.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/host/ending.h"
 #include "platform/host/list_reader.h"
 #include "platform/host/text_render.h"
-#include "platform/ui/ctl_commctrl.h"
+#include "platform/ui/controls/commctrl.h"
 #include "platform/ui/resdefs.h"
 #include "platform/ui/system.h"
 #include "platform/ui/window.h"

@@ -6,8 +6,6 @@
 #include "platform/base/lasterror.h"
 #include "platform/base/trace.h"
 #include "platform/base/ustring.h"
-#include "platform/ui/builtin_classes.h"
-#include "platform/ui/dialog.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/wndcore.h"
 
@@ -286,7 +284,7 @@ void SendSizeAndMove(Window* w) {
 
 HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                           int width, int height, HWND parentHandle, HMENU menu, HINSTANCE instance, LPVOID param,
-                          std::shared_ptr<DialogData> dialog) {
+                          const CreationExtras& extras) {
   State& s = S();
   auto cls = FindClass(className);
   if (!cls) {
@@ -316,8 +314,8 @@ HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, 
   w->style = style & ~static_cast<DWORD>(WS_VISIBLE);
   w->exStyle = exStyle;
   w->instance = instance;
-  w->dialog = std::move(dialog);
-  w->extra.assign(static_cast<std::size_t>(cls->wndExtra + static_cast<int>(sizeof(LONG_PTR)) - 1) / sizeof(LONG_PTR), 0);
+  const int extraBytes = std::max(cls->wndExtra, extras.extraBytes);
+  w->extra.assign(static_cast<std::size_t>(extraBytes + static_cast<int>(sizeof(LONG_PTR)) - 1) / sizeof(LONG_PTR), 0);
   const bool child = (style & WS_CHILD) != 0;
   if (child) {
     w->parent = parent;
@@ -344,6 +342,7 @@ HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, 
   s.windows.emplace(h, std::move(owned));
   if (w->parent) InsertChild(w->parent, w);
 
+  if (extras.prepare) extras.prepare(h);
   if (s.creationHook) {
     auto hook = std::move(s.creationHook);
     s.creationHook = nullptr;
@@ -383,7 +382,7 @@ HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, 
 HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   return CreateWindowInternal(exStyle, className, windowName, style, x, y, width, height, parent, menu, instance,
-                              param, nullptr);
+                              param, {});
 }
 
 // ---- destruction --------------------------------------------------------------------------------------
@@ -594,7 +593,6 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
     case GWL_USERDATA: return w->userData;
     default: break;
   }
-  if (w->dialog && index >= 0 && index <= DWLP_USER) return GetDialogField(hwnd, index);
   if (index >= 0 && static_cast<std::size_t>(index) / sizeof(LONG_PTR) < w->extra.size())
     return w->extra[static_cast<std::size_t>(index) / sizeof(LONG_PTR)];
   SetLastError(ERROR_INVALID_PARAMETER);
@@ -642,7 +640,6 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       return old;
     default: break;
   }
-  if (w->dialog && index >= 0 && index <= DWLP_USER) return SetDialogField(hwnd, index, value);
   if (index >= 0 && static_cast<std::size_t>(index) / sizeof(LONG_PTR) < w->extra.size()) {
     w->extra[static_cast<std::size_t>(index) / sizeof(LONG_PTR)] = value;
     return old;
@@ -988,6 +985,14 @@ void NotifyShell() {
 }  // namespace ui
 
 namespace WindowSystem {
+namespace {
+std::vector<void (*)()>& ClassRegistrars() {
+  static std::vector<void (*)()> registrars;
+  return registrars;
+}
+}  // namespace
+
+void AddClassRegistrar(void (*registrar)()) { ClassRegistrars().push_back(registrar); }
 
 void Reset() {
   State& s = S();
@@ -1019,7 +1024,7 @@ void Reset() {
   RegisterDialogClass();
   RegisterMessageBoxClass();
   RegisterShellClasses();
-  RegisterBuiltinControlClasses();
+  for (auto registrar : ClassRegistrars()) registrar();
   const RECT screen = DeviceScreen::Bounds();
   const HWND desktop = CreateWindowEx(0, u"DesktopExplorerWindow", u"", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
                                       RectWidth(screen), RectHeight(screen), nullptr, nullptr, nullptr, nullptr);

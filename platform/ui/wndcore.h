@@ -23,8 +23,6 @@ struct WindowClass {
   int wndExtra = 0;
 };
 
-struct DialogData;
-
 struct Window {
   HWND handle = nullptr;
   std::shared_ptr<const WindowClass> cls;
@@ -40,7 +38,6 @@ struct Window {
   std::u16string text;
   LONG_PTR userData = 0;
   std::vector<LONG_PTR> extra;
-  std::shared_ptr<DialogData> dialog;
   RECT invalid;  // client coordinates; valid only when hasInvalid
   bool hasInvalid = false;
   bool erase = false;
@@ -129,10 +126,16 @@ void ClearInvalid(Window* w);
 void NotifyShell();
 void SetShellNotifier(std::function<void()> notifier);
 
-// Creation with a dialog's data in place before the first message.
+// What a window's maker puts in place before the window's first message: room for fields of its
+// own in the extra bytes (at least `extraBytes`, whatever the class asks), and a call that fills
+// them (a dialog's procedure and state).
+struct CreationExtras {
+  int extraBytes = 0;
+  std::function<void(HWND)> prepare;
+};
 HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                           int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param,
-                          std::shared_ptr<DialogData> dialog);
+                          const CreationExtras& extras);
 
 // Built-in classes are registered by these at every reset.
 void RegisterDesktopClass();

@@ -9,7 +9,7 @@
 #include "platform/host/list_reader.h"
 #include "platform/host/options.h"
 #include "platform/host/text_render.h"
-#include "platform/ui/ctl_commctrl.h"
+#include "platform/ui/controls/commctrl.h"
 #include "tests/platform/ui/ui_test_util.h"
 
 namespace {

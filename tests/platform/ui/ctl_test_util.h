@@ -10,8 +10,8 @@
 
 #include "platform/base/geometry.h"
 #include "platform/gfx/png.h"
-#include "platform/ui/ctl_commctrl.h"
-#include "platform/ui/ctl_menu.h"
+#include "platform/ui/controls/commctrl.h"
+#include "platform/ui/controls/menu.h"
 #include "tests/platform/ui/ui_test_util.h"
 
 class CtlTest : public UiTest {

@@ -2,9 +2,11 @@
 // owner-drawn buttons. A press captures the stylus and shows the button down while the stylus stays
 // on it; BN_CLICKED reaches the parent only for a release on the button. Disabled buttons never see
 // the stylus (the window system routes it past them), so they cannot be clicked.
+#include "platform/ui/controls/button.h"
+
 #include <algorithm>
 
-#include "platform/ui/ctl_internal.h"
+#include "platform/ui/controls/control.h"
 
 namespace ctl {
 namespace {

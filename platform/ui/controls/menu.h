@@ -96,3 +96,10 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);
 // Closes the menu being tracked (from a timer handler, say) with no command.
 BOOL EndMenu();
+
+namespace ctl {
+
+// Registers the pop-up menu's window class "#32768" (done at every reset of the window system).
+void RegisterMenuClass();
+
+}  // namespace ctl

@@ -1,10 +1,12 @@
 // "ScrollBar": a horizontal or vertical bar (SBS_VERT) with two arrows, a track and a thumb sized by
 // the page. Taps on an arrow scroll a line, on the track a page, both repeating while held; the thumb
 // is dragged. The parent hears every step as WM_HSCROLL / WM_VSCROLL with the bar as lParam.
+#include "platform/ui/controls/scrollbar.h"
+
 #include <algorithm>
 
 #include "platform/base/lasterror.h"
-#include "platform/ui/ctl_internal.h"
+#include "platform/ui/controls/control.h"
 
 namespace ctl {
 namespace {

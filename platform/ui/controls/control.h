@@ -1,10 +1,10 @@
-// Pieces shared by the standard controls' sources; not for use outside platform/ui.
+// Pieces shared by the standard controls' sources; not for use outside platform/ui/controls.
 #pragma once
 
 #include <string>
 
 #include "platform/base/geometry.h"
-#include "platform/ui/ctl_commctrl.h"
+#include "platform/ui/controls/commctrl.h"
 #include "platform/ui/window.h"
 
 namespace ctl {

@@ -10,8 +10,9 @@
 #include "platform/base/lasterror.h"
 #include "platform/base/ustring.h"
 #include "platform/kernel/resources.h"
-#include "platform/ui/ctl_internal.h"
-#include "platform/ui/ctl_menu.h"
+#include "platform/ui/controls/control.h"
+#include "platform/ui/controls/menu.h"
+#include "platform/ui/controls/menu.h"
 #include "platform/ui/input.h"
 #include "platform/ui/screen.h"
 

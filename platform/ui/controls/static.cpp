@@ -1,7 +1,9 @@
 // "Static": a text (left, centred or right, wrapped or on one line), a filled rectangle or a bitmap,
 // in the colours the parent answers to WM_CTLCOLORSTATIC. Transparent to the stylus unless
 // SS_NOTIFY, which reports taps with STN_CLICKED.
-#include "platform/ui/ctl_internal.h"
+#include "platform/ui/controls/static.h"
+
+#include "platform/ui/controls/control.h"
 
 namespace ctl {
 namespace {

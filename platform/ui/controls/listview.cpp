@@ -5,12 +5,14 @@
 // cell's text rectangle. Rows scroll vertically by whole rows and horizontally by pixels, with scroll
 // bar children or by dragging the rows. Taps report NM_CLICK (the second of a double tap NM_DBLCLK);
 // headings do nothing when tapped and nothing is ever sorted or selected.
+#include "platform/ui/controls/listview.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/base/ustring.h"
-#include "platform/ui/ctl_internal.h"
+#include "platform/ui/controls/control.h"
 #include "platform/ui/system.h"
 
 namespace ctl {

@@ -4,12 +4,14 @@
 // pop-up of its own whose loop keeps timers and paints going; a tap on an item chooses it, a tap
 // outside closes the list unchanged. The parent hears CBN_SELCHANGE for every change the user makes,
 // never for changes made by messages. There is no keyboard on the device, so the field is not edited.
+#include "platform/ui/controls/combobox.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/base/ustring.h"
-#include "platform/ui/ctl_internal.h"
+#include "platform/ui/controls/control.h"
 #include "platform/ui/input.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/system.h"
