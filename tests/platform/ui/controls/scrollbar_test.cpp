@@ -1,5 +1,5 @@
 // The scroll bar control: what each part of it sends, repeats while held, and thumb dragging.
-#include "tests/platform/ui/ctl_test_util.h"
+#include "tests/platform/ui/controls/controls_test_util.h"
 
 namespace {
 

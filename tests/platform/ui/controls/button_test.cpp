@@ -1,6 +1,6 @@
 // Buttons and static texts: check states, when a click counts, owner drawing, and the colours a
 // static text takes from its parent.
-#include "tests/platform/ui/ctl_test_util.h"
+#include "tests/platform/ui/controls/controls_test_util.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/base/ustring.h"
 #include "platform/ui/shell.h"
-#include "tests/platform/ui/ctl_test_util.h"
+#include "tests/platform/ui/controls/controls_test_util.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The drop-down combo box: sorted strings, selection by message and by the user, its heights.
 #include "platform/base/ustring.h"
-#include "tests/platform/ui/ctl_test_util.h"
+#include "tests/platform/ui/controls/controls_test_util.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "tests/platform/ui/ctl_test_util.h"
+#include "tests/platform/ui/controls/controls_test_util.h"
 
 namespace {
 

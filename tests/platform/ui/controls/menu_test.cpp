@@ -1,6 +1,6 @@
 // Menus: templates, editing by position and by command, and tracking a pop-up with its own loop.
 #include "platform/kernel/resources.h"
-#include "tests/platform/ui/ctl_test_util.h"
+#include "tests/platform/ui/controls/controls_test_util.h"
 
 namespace {
 

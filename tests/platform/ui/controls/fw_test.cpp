@@ -6,7 +6,7 @@
 #include "platform/fw/afx_ctl.h"
 #include "platform/fw/afx_ctlmenu.h"
 #include "platform/kernel/resources.h"
-#include "tests/platform/ui/ctl_test_util.h"
+#include "tests/platform/ui/controls/controls_test_util.h"
 
 namespace {
 
