@@ -1,4 +1,4 @@
-#include "platform/host/sound_queue.h"
+#include "platform/host/window/sound_queue.h"
 
 #include <chrono>
 

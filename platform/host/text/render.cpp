@@ -1,4 +1,4 @@
-#include "platform/host/text_render.h"
+#include "platform/host/text/render.h"
 
 #include <algorithm>
 #include <climits>

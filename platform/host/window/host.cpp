@@ -1,4 +1,4 @@
-#include "platform/host/window_host.h"
+#include "platform/host/window/host.h"
 
 #include <SDL.h>
 
@@ -10,7 +10,7 @@
 
 #include "platform/base/geometry.h"
 #include "platform/host/ending.h"
-#include "platform/host/sound_queue.h"
+#include "platform/host/window/sound_queue.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/sound.h"
 #include "platform/ui/input.h"

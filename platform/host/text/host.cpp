@@ -1,4 +1,4 @@
-#include "platform/host/text_host.h"
+#include "platform/host/text/host.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -15,8 +15,8 @@
 
 #include "platform/base/ustring.h"
 #include "platform/host/ending.h"
-#include "platform/host/list_reader.h"
-#include "platform/host/text_render.h"
+#include "platform/host/text/list_reader.h"
+#include "platform/host/text/render.h"
 #include "platform/ui/controls/commctrl.h"
 #include "platform/ui/resdefs.h"
 #include "platform/ui/system.h"

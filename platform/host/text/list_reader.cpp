@@ -1,4 +1,4 @@
-#include "platform/host/list_reader.h"
+#include "platform/host/text/list_reader.h"
 
 #include <algorithm>
 

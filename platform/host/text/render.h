@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/list_reader.h"
+#include "platform/host/text/list_reader.h"
 
 // What the list showed at one moment.
 struct ListFrame {
