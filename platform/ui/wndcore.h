@@ -101,6 +101,14 @@ bool IsTopLevel(const Window* w);
 Window* TopLevelOf(Window* w);
 bool IsVisibleChain(const Window* w);  // the window and all its ancestors are visible
 
+// The window tree: a new child goes in its parent's z-order (new top-level windows above the
+// ordinary ones and below the topmost; children at the bottom, in tab order); Unlink takes a window
+// out of its parent's list.
+void InsertChild(Window* parent, Window* w);
+void Unlink(Window* w);
+// After the active window went: its owner, else the topmost visible window that takes activation.
+void ActivateNext(Window* gone);
+
 // Frame width on each side (the client area's inset in the window rectangle).
 int FrameInset(const Window* w);
 POINT WindowOriginScreen(const Window* w);
