@@ -13,8 +13,8 @@
 #include "platform/host/host.h"
 #include "platform/host/options.h"
 #include "platform/host/places.h"
-#include "platform/host/text_host.h"
-#include "platform/host/window_host.h"
+#include "platform/host/text/host.h"
+#include "platform/host/window/host.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/module.h"
@@ -31,8 +31,19 @@ void Say(const std::string& message) { std::fprintf(stderr, "fernwick: %s\n", Pr
 
 int Fail(const std::string& message) {
   Say(message);
-  std::fputs(kDeviceUsage, stderr);
+  std::fputs("Try 'fernwick --help' for more information.\n", stderr);
   return 2;
+}
+
+// --help and --version, as GNU programs end them: a text that could not be written all (a full
+// disk, a closed pipe) is a failure, said on standard error.
+int PrintAndExit(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "fernwick: write error: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
 }
 
 SYSTEMTIME MachineTime() {
@@ -137,14 +148,8 @@ int DeviceMain(int argc, char** argv) {
   const auto options = ParseDeviceOptions(args, error);
   if (!options) return Fail(error);
   const EnvLookup env = [](const char* name) { return std::getenv(name); };
-  if (options->help) {
-    std::fputs(HelpText(*options, env).c_str(), stdout);
-    return 0;
-  }
-  if (options->version) {
-    std::printf("fernwick %s\n", FERNWICK_VERSION);
-    return 0;
-  }
+  if (options->help) return PrintAndExit(HelpText(*options, env));
+  if (options->version) return PrintAndExit(VersionText());
   // The export file goes in the program's folder: the user's data folder unless told otherwise,
   // since an installed program's own folder is not the user's to write. Reported once when it
   // cannot be made; the program runs all the same.

@@ -24,3 +24,5 @@ std::string MakeFolder(const std::string& dir);
 // The --help text: the options, the files (with their places for these options), the environment
 // variables and the exit codes.
 std::string HelpText(const DeviceOptions& options, const EnvLookup& env);
+// --version: the version, the copyright and the licence.
+std::string VersionText();

@@ -13,7 +13,7 @@
 #include "platform/ui/screen.h"
 #include "tests/platform/kernel/tempdir.h"
 #include "platform/host/options.h"
-#include "platform/host/window_host.h"
+#include "platform/host/window/host.h"
 #include "platform/ui/shell.h"
 #include "tests/platform/ui/ui_test_util.h"
 

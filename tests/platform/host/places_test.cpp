@@ -80,6 +80,39 @@ TEST(PlacesTest, HelpNamesEveryOptionAndWhereEachFileIsForTheseOptions) {
   EXPECT_EQ(ParseDeviceOptions({}, error)->zoom, 0) << "no --zoom: the window fits the desktop";
 }
 
+TEST(PlacesTest, HelpFitsEightyColumnsAndSaysWhereToReportBugs) {
+  std::string error;
+  const auto options = ParseDeviceOptions({"--help"}, error);
+  ASSERT_TRUE(options) << error;
+  const std::string help = HelpText(*options, Env({{"HOME", "/home/ada"}}));
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+  EXPECT_NE(help.find("Report bugs to: "), std::string::npos);
+}
+
+TEST(PlacesTest, ValuesComeAttachedOrAsTheNextWordAndTwoDashesEndTheOptions) {
+  std::string error;
+  auto o = ParseDeviceOptions({"--zoom=2", "--screen=320x240", "--radio=sim", "--registry", "r.reg", "--"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->zoom, 2);
+  EXPECT_EQ(o->width, 320);
+  EXPECT_EQ(o->height, 240);
+  EXPECT_EQ(o->radio, "sim");
+  EXPECT_EQ(o->registry, "r.reg");
+  o = ParseDeviceOptions({"--radio=capture:a=b.pcap"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->radio, "capture:a=b.pcap") << "only the first = separates the value";
+  o = ParseDeviceOptions({"--program-dir", "--text"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->programDir, "--text") << "the next word is the value, whatever it looks like";
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--", "--text"},
+                                              std::vector<std::string>{"--trace=1"},
+                                              std::vector<std::string>{"file.txt"},
+                                              std::vector<std::string>{"--zoom="}})
+    EXPECT_FALSE(ParseDeviceOptions(bad, error)) << bad[0];
+}
+
 }  // namespace
 
 namespace {

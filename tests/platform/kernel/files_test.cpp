@@ -178,7 +178,7 @@ TEST(SafeSave, AFailedSaveRemovesOnlyItsOwnFile) {
   TempDir::Write(dir.Path("out.txt"), "old");
   // Files of the old fixed temporary names, and a link there to someone else's file.
   TempDir::Write(dir.Path("victim"), "someone else's");
-  ::symlink(dir.Path("victim").c_str(), dir.Path("out.txt.new").c_str());
+  ASSERT_EQ(::symlink(dir.Path("victim").c_str(), dir.Path("out.txt.new").c_str()), 0);
   TempDir::Write(dir.Path("out.txt.tmp"), "not ours");
   const auto before = Names(dir.Path(""));
   for (auto fault : {+[] { StorageFaults::FailWritesAfter(2); }, +[] { StorageFaults::FailRenames(); }}) {
