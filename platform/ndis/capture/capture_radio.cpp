@@ -82,7 +82,8 @@ class LiveFeed {
     std::vector<u_char> bytes;
   };
 
-  // Takes `fd`; false (with nothing started) when no thread can be made to read it.
+  // Takes `fd` (closed when it fails); null, with nothing started, when no thread can be made to
+  // read it.
   static std::unique_ptr<LiveFeed> Start(int fd, std::string name) {
     auto feed = std::unique_ptr<LiveFeed>(new LiveFeed(fd, std::move(name)));
     if (::pipe2(feed->m_stop, O_CLOEXEC) != 0) return nullptr;
@@ -242,9 +243,8 @@ class CaptureFile {
     }
     auto f = std::unique_ptr<CaptureFile>(new CaptureFile);
     if (live) {
-      f->m_live = LiveFeed::Start(fd, name);
+      f->m_live = LiveFeed::Start(fd, name);  // closes `fd` when it fails
       if (!f->m_live) {
-        ::close(fd);
         error = name + ": cannot read the capture live: " + std::strerror(errno);
         return nullptr;
       }
