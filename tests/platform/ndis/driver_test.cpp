@@ -22,9 +22,12 @@ HANDLE OpenNds() { return CreateFile(u"NDS0:", kAccess, 3, nullptr, OPEN_EXISTIN
 
 // One request: the head, then room for the value.
 struct Request {
-  explicit Request(NDIS_OID oid, LPCWSTR adapter, DWORD valueRoom = 4) : bytes(NDISUIO_REQUEST_HEAD + valueRoom, 0) {
-    std::memcpy(bytes.data() + offsetof(NDISUIO_QUERY_OID, Oid), &oid, sizeof oid);
-    std::memcpy(bytes.data() + offsetof(NDISUIO_QUERY_OID, ptcDeviceName), &adapter, sizeof adapter);
+  explicit Request(NDIS_OID oid, LPCWSTR adapter, DWORD valueRoom = 4) {
+    BYTE head[NDISUIO_REQUEST_HEAD] = {};
+    std::memcpy(head + offsetof(NDISUIO_QUERY_OID, Oid), &oid, sizeof oid);
+    std::memcpy(head + offsetof(NDISUIO_QUERY_OID, ptcDeviceName), &adapter, sizeof adapter);
+    bytes.assign(std::begin(head), std::end(head));
+    bytes.resize(NDISUIO_REQUEST_HEAD + valueRoom, 0);
   }
   BOOL Query(HANDLE h) {
     returned = 0xDEAD;
