@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes platform/host/char_widths.inc, the terminal column widths of Unicode characters, from the
+"""Writes platform/host/text/char_widths.inc, the terminal column widths of Unicode characters, from the
 Unicode Character Database of Debian's unicode-data package (Unicode 15.0 on Debian 12):
 
     python3 tools/make_char_widths.py            (writes the table)
@@ -14,7 +14,7 @@ import os
 import sys
 
 UCD = os.environ.get("UNICODE_DATA", "/usr/share/unicode")
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "host", "char_widths.inc")
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "host", "text", "char_widths.inc")
 
 
 def span(cps):
@@ -79,7 +79,7 @@ def main(args):
     if "--check" in args:
         with open(OUT, "rb") as f:
             if f.read() != data:
-                print("platform/host/char_widths.inc differs: run python3 tools/make_char_widths.py", file=sys.stderr)
+                print("platform/host/text/char_widths.inc differs: run python3 tools/make_char_widths.py", file=sys.stderr)
                 return 1
         return 0
     with open(OUT, "wb") as f:
