@@ -283,16 +283,8 @@ struct TextHost::Impl {
     const bool full = g_term.redraw != 0 || EndSignals::TakeResize() || width != lastWidth || height != lastHeight;
     g_term.redraw = 0;
     HWND list = FindVisibleListView();
-    if (list) Watch(list);
-    // The list changes at a scan's refresh, and the view with a key: between them (the blink
-    // ticks, twice a scan) nothing is read, but once a second whatever happens.
-    const auto now = std::chrono::steady_clock::now();
-    if (drawn && !full && !dirty && list == lastList && ScansOf(list) == lastScans && now - lastRead < std::chrono::seconds(1))
-      return;
+    if (!MayHaveChanged(list) && drawn && !full && !dirty) return;
     dirty = false;
-    lastList = list;
-    lastScans = ScansOf(list);
-    lastRead = now;
     std::vector<std::string> lines;
     if (alone) {
       ReadNetwork(list);
@@ -309,8 +301,21 @@ struct TextHost::Impl {
     drawn = true;
   }
 
+  // The list changes at a scan's refresh: between them (the blink ticks, twice a scan) it is not
+  // read, but once a second whatever happens. Notes the reading.
+  bool MayHaveChanged(HWND list) {
+    if (list) Watch(list);
+    const auto now = std::chrono::steady_clock::now();
+    if (list == lastList && ScansOf(list) == lastScans && now - lastRead < std::chrono::seconds(1)) return false;
+    lastList = list;
+    lastScans = ScansOf(list);
+    lastRead = now;
+    return true;
+  }
+
   void ShowPipe() {
     HWND list = FindVisibleListView();
+    if (!MayHaveChanged(list)) return;
     const std::vector<std::vector<std::u16string>> rows = list ? ListTexts(list) : std::vector<std::vector<std::u16string>>{};
     // Nothing is written until the list first has rows; then at every change.
     std::string block = RenderBlock(rows);
