@@ -157,11 +157,11 @@ class TextHostTest : public ScratchTest {
   }
 
   // The program in a 100 x 12 pseudo-terminal of the test's own, until its list shows all four.
-  void StartInTerminal(int& master, pid_t& pid, std::string& out) const {
+  void StartInTerminal(int& master, pid_t& pid, std::string& out, const std::vector<std::string>& extra = {}) const {
     winsize ws{};
     ws.ws_row = 12;
     ws.ws_col = 100;
-    const auto args = Args();
+    const auto args = Args(extra);
     pid = forkpty(&master, nullptr, nullptr, &ws);
     ASSERT_GE(pid, 0);
     if (pid == 0) Exec(args);
@@ -488,6 +488,24 @@ TEST_F(TextHostTest, AStoppedTerminalDoesNotKeepSigtermFromEndingTheProgram) {
   close(slave);
   close(master);
   close(err[0]);
+  ExpectNormalEnd();
+}
+
+// The same with standard error on that terminal and a message to print there at the end (a square
+// screen is warned of): what the stopped terminal cannot take does not keep the export from
+// being written.
+TEST_F(TextHostTest, AStoppedTerminalDoesNotKeepTheEndsMessagesFromEndingTheProgram) {
+  int master = -1;
+  pid_t pid = -1;
+  std::string out;
+  ASSERT_NO_FATAL_FAILURE(StartInTerminal(master, pid, out, {"--screen", "320x320"}));
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  ASSERT_EQ(tcflow(slave, TCOOFF), 0);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitExit(pid, 3000), 0);
+  close(slave);
+  close(master);
   ExpectNormalEnd();
 }
 

@@ -1,6 +1,8 @@
 #include "platform/host/text/host.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -41,11 +43,13 @@ struct TerminalState {
   termios saved{};
   volatile std::sig_atomic_t active = 0;  // the terminal is ours
   volatile std::sig_atomic_t redraw = 0;  // set when it was given back for a while (Ctrl-Z)
+  volatile std::sig_atomic_t stalled = 0;  // it took not even the last bytes
 };
 TerminalState g_term;
 
 // Waits a little for room, never long: a terminal whose output is stopped gets what fits.
-void WriteRaw(int fd, const char* s, std::size_t n) {
+// Whether all was written.
+bool WriteRaw(int fd, const char* s, std::size_t n) {
   for (int waits = 0; n > 0;) {
     const ssize_t k = write(fd, s, n);
     if (k < 0 && errno == EINTR) continue;
@@ -54,17 +58,18 @@ void WriteRaw(int fd, const char* s, std::size_t n) {
       poll(&room, 1, 100);
       continue;
     }
-    if (k <= 0) return;
+    if (k <= 0) return false;
     s += k;
     n -= static_cast<std::size_t>(k);
   }
+  return true;
 }
 
 // Async-signal-safe: write and tcsetattr only.
 void GiveBack() {
   if (!g_term.active) return;
   g_term.active = 0;
-  WriteRaw(g_term.out, kLeave, sizeof kLeave - 1);
+  if (!WriteRaw(g_term.out, kLeave, sizeof kLeave - 1)) g_term.stalled = 1;
   if (g_term.in >= 0) tcsetattr(g_term.in, TCSANOW, &g_term.saved);
   if (g_term.output) g_term.output->RestoreFlags();
 }
@@ -472,6 +477,17 @@ void TextHost::Finish() {
   impl_->output->Drain(impl_->form == Form::Terminal ? 300 : 500);
   if (impl_->form == Form::Terminal) GiveBack();
   g_term.output = nullptr;
+  // A terminal that took nothing more holds standard error too when that is the same terminal:
+  // what would go there is dropped rather than kept from ending (the export is written after).
+  struct stat err{}, term{};
+  if (g_term.stalled && isatty(STDERR_FILENO) && fstat(STDERR_FILENO, &err) == 0 && fstat(impl_->out, &term) == 0 &&
+      err.st_rdev == term.st_rdev) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      dup2(null, STDERR_FILENO);
+      close(null);
+    }
+  }
   for (const std::string& m : impl_->messages) std::fprintf(stderr, "fernwick: message: %s\n", m.c_str());
   impl_->messages.clear();
 }
