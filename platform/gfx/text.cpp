@@ -32,7 +32,10 @@ struct FaceFile {
 namespace {
 
 // The free Tahoma the system's Wine fonts package carries, outside fontconfig's own folders.
-constexpr const char* kWineFonts[] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"};
+std::string& WineFontFolder() {
+  static auto* folder = new std::string("/usr/share/wine/fonts");
+  return *folder;
+}
 
 class Engine {
  public:
@@ -44,7 +47,7 @@ class Engine {
   FaceFile* Open(const std::string& path, int index) {
     auto key = std::make_pair(path, index);
     auto it = files_.find(key);
-    if (it != files_.end()) return it->second.get();
+    if (it != files_.end()) return it->second->face ? it->second.get() : nullptr;  // a failed open stays failed
     auto f = std::make_unique<FaceFile>();
     f->path = path;
     f->index = index;
@@ -128,8 +131,9 @@ class Engine {
   // Fontconfig does not index the Wine fonts' folder; its two Tahoma files are opened directly
   // (adding them to fontconfig as application fonts leaks inside fontconfig).
   FaceFile* WineTahoma(bool bold) {
-    FaceFile* f = Open(kWineFonts[bold ? 1 : 0], 0);
-    if (!f && bold) f = Open(kWineFonts[0], 0);
+    const std::string& folder = WineFontFolder();
+    FaceFile* f = Open(folder + (bold ? "/tahomabd.ttf" : "/tahoma.ttf"), 0);
+    if (!f && bold) f = Open(folder + "/tahoma.ttf", 0);
     return f;
   }
 
@@ -203,6 +207,8 @@ int Round(double v) { return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e
 constexpr int kMaxPixelsPerEm = 1024;
 
 }  // namespace
+
+void SetWineFontFolder(std::string folder) { WineFontFolder() = std::move(folder); }
 
 FontFace::FontFace(const LOGFONTW& log) : log_(log) {
   Engine& e = Engine::Get();

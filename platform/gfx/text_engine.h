@@ -69,6 +69,9 @@ class FontFace {
   std::size_t rasterised_ = 0;
 };
 
+// Where the free Tahoma is looked for (the Wine fonts folder); tests point it elsewhere.
+void SetWineFontFolder(std::string folder);
+
 // One realised font for each distinct logical font, shared by every HFONT made from it.
 std::shared_ptr<FontFace> RealiseFont(const LOGFONTW& log);
 

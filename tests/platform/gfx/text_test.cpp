@@ -329,3 +329,23 @@ TEST(Text, LongLinesEndInAnEllipsisAndFitCountsWhatFits) {
   EXPECT_EQ(size.cx, c.Extent(name).cx);
   EXPECT_EQ(dx.back(), size.cx);
 }
+
+// Without the Wine fonts (a machine without their package) Tahoma is DejaVu Sans, however often it
+// is asked for; in a child process, since the missing folder is remembered for the process.
+TEST(TextDeathTest, AMissingTahomaFileFallsBackEveryTime) {
+  EXPECT_EXIT(
+      {
+        gfx::SetWineFontFolder("/nonexistent/wine/fonts");
+        bool ok = true;
+        for (LONG height : {12, 13, 20})
+          for (LONG weight : {FW_NORMAL, FW_BOLD}) {
+            TextCanvas c(80, 30, MakeFont(u"Tahoma", height, weight));
+            WCHAR face[LF_FACESIZE] = {};
+            GetTextFace(c.dc, LF_FACESIZE, face);
+            ok = ok && std::u16string(face) == u"DejaVu Sans";
+            ok = ok && TextOut(c.dc, 2, 2, u"Scan", 4) && c.CountNot(kWhite) > 0;
+          }
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
