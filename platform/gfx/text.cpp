@@ -443,10 +443,10 @@ bool Inside(const RECT& outer, const RECT& inner) {
 
 }  // namespace
 
-void DrawRun(DcObject& dc, int x, int y, UINT options, const RECT* rect, std::u16string_view text, const int* dx) {
+void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const RECT* rect, std::u16string_view text,
+             const int* dx) {
   Surface* s = dc.surface();
   if (!s) return;
-  FontFace& font = DcFont(dc);
   font.Trim();  // before the run takes pointers to cached glyphs
   const TEXTMETRICW& tm = font.Metrics();
 
@@ -571,7 +571,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  DrawRun(*dc, x, y, options, rect, View(text, static_cast<int>(count)), dx);
+  DrawRun(*dc, DcFont(*dc), x, y, options, rect, View(text, static_cast<int>(count)), dx);
   return TRUE;
 }
 

@@ -80,8 +80,8 @@ FontFace& DcFont(DcObject& dc);
 
 // Width of a run with the font (sum of the glyph advances).
 int RunWidth(FontFace& font, std::u16string_view text);
-// Draws a run at logical (x, y) with the DC's alignment, colours and background mode.
-void DrawRun(DcObject& dc, int x, int y, UINT options, const RECT* rect, std::u16string_view text,
+// Draws a run at logical (x, y) in the font with the DC's alignment, colours and background mode.
+void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const RECT* rect, std::u16string_view text,
              const int* dx);
 
 }  // namespace gfx

@@ -349,3 +349,104 @@ TEST(TextDeathTest, AMissingTahomaFileFallsBackEveryTime) {
       },
       ::testing::ExitedWithCode(0), "");
 }
+
+namespace {
+
+// The program's captions, labels and statuses with the boxes and formats their controls give them
+// at QVGA: the custom buttons' room inside the frame (Tahoma 12), the toggles' text beside the image,
+// the dialog font's statics (left or right, wrapping) and the speed name's part inside the page.
+struct TextBox {
+  const char* what;
+  std::vector<int> offsets;  // language string offsets
+  const char16_t* before;
+  const char16_t* after;
+  int width, height;
+  LONG fontHeight;
+  UINT format;
+};
+
+const std::vector<TextBox>& TextBoxes() {
+  static const std::vector<TextBox> boxes{
+      {"button", {2, 3, 4}, u"", u"", 52, 22, 12, DT_SINGLELINE | DT_CENTER | DT_TOP},
+      {"toggle", {5, 6, 7, 8, 9, 10}, u"", u"", 70, 16, 12, DT_SINGLELINE | DT_LEFT | DT_TOP | DT_WORDBREAK},
+      {"label", {11, 12, 13}, u"", u":", 75, 13, -11, DT_WORDBREAK},
+      {"speed name", {14, 15, 16, 17, 18}, u"", u"", 65, 13, -11, DT_WORDBREAK},
+      {"status", {19}, u"42/42 ", u"", 80, 13, -11, DT_WORDBREAK},
+      {"hint", {20}, u"", u"", 119, 13, -11, DT_RIGHT | DT_WORDBREAK},
+  };
+  return boxes;
+}
+
+std::u16string BoxText(const TextBox& b, int language, int offset) {
+  std::u16string_view s = FindString(static_cast<UINT>(2000 + 200 * language + offset));
+  return std::u16string(b.before) + std::u16string(s) + b.after;
+}
+
+}  // namespace
+
+// Drawn without clipping, each text of the fourteen languages keeps inside its box: a translation
+// too long for it is drawn smaller, never past the edge or onto a line below.
+TEST(TextFit, EveryCaptionLabelAndStatusOfEveryLanguageStaysInItsBox) {
+  SetModuleResources(&g_GfxTestResources);
+  constexpr int kMargin = 40;
+  for (const TextBox& b : TextBoxes()) {
+    TextCanvas c(b.width + 2 * kMargin, b.height + 2 * kMargin, MakeFont(u"Tahoma", b.fontHeight));
+    const RECT box{kMargin, kMargin, kMargin + b.width, kMargin + b.height};
+    for (int language = 0; language < 14; ++language)
+      for (int offset : b.offsets) {
+        const std::u16string text = BoxText(b, language, offset);
+        c.Clear();
+        RECT r = box;
+        DrawText(c.dc, text.c_str(), static_cast<int>(text.size()), &r, b.format | DT_NOCLIP | DT_NOPREFIX);
+        RECT ink{};
+        ASSERT_GT(c.CountNot(kWhite, &ink), 0) << b.what << " " << Utf16ToUtf8(text);
+        RECT bearings = box;  // a glyph's ink may reach a pixel past its advance at either end
+        bearings.left -= 1, bearings.right += 1;
+        EXPECT_TRUE(Contains(bearings, ink)) << b.what << " of language " << language << " \"" << Utf16ToUtf8(text)
+                                        << "\": ink " << Show(ink) << " in " << Show(box);
+      }
+  }
+  SetModuleResources(nullptr);
+}
+
+// A text that fits its box is drawn exactly as in a box with room to spare: the English captions
+// and every other fitting text keep their pixels.
+TEST(TextFit, ATextThatFitsIsDrawnAsBefore) {
+  SetModuleResources(&g_GfxTestResources);
+  constexpr int kMargin = 200;
+  int fitting = 0;
+  for (const TextBox& b : TextBoxes()) {
+    TextCanvas inBox(b.width + 2 * kMargin, b.height + kMargin, MakeFont(u"Tahoma", b.fontHeight));
+    TextCanvas roomy(b.width + 2 * kMargin, b.height + kMargin, MakeFont(u"Tahoma", b.fontHeight));
+    const RECT box{kMargin, 0, kMargin + b.width, b.height};
+    RECT wide = box;
+    wide.bottom += kMargin;  // top-aligned: more room below changes nothing
+    if (b.format & DT_RIGHT) wide.left -= kMargin;
+    else if (b.format & DT_CENTER) wide.left -= kMargin, wide.right += kMargin;
+    else wide.right += kMargin;
+    for (int language = 0; language < 14; ++language)
+      for (int offset : b.offsets) {
+        const std::u16string text = BoxText(b, language, offset);
+        // Fitting as measured: as wide as the box at most, and one line or as high as the box.
+        RECT calc = box;
+        DrawText(inBox.dc, text.c_str(), static_cast<int>(text.size()), &calc, b.format | DT_NOPREFIX | DT_CALCRECT);
+        TEXTMETRICW tm{};
+        GetTextMetrics(inBox.dc, &tm);
+        if (calc.right - calc.left > b.width || calc.bottom - calc.top > std::max<LONG>(b.height, tm.tmHeight)) {
+          EXPECT_NE(language, 0) << "English " << b.what << " \"" << Utf16ToUtf8(text) << "\" does not fit";
+          continue;
+        }
+        ++fitting;
+        inBox.Clear();
+        roomy.Clear();
+        RECT r = box, w = wide;
+        DrawText(inBox.dc, text.c_str(), static_cast<int>(text.size()), &r, b.format | DT_NOPREFIX);
+        DrawText(roomy.dc, text.c_str(), static_cast<int>(text.size()), &w, b.format | DT_NOPREFIX);
+        for (int y = 0; y < b.height; ++y)  // the box is what the control shows
+          for (int x = kMargin; x < kMargin + b.width; ++x)
+            ASSERT_EQ(inBox.At(x, y), roomy.At(x, y)) << b.what << " \"" << Utf16ToUtf8(text) << "\" at " << x << "," << y;
+      }
+  }
+  SetModuleResources(nullptr);
+  EXPECT_GT(fitting, 14 * 10);
+}
