@@ -27,6 +27,7 @@ struct FaceFile {
   std::string family;
   bool bold = false;
   bool italic = false;
+  bool thinBold = false;  // named bold, drawn with the regular's strokes (the Wine Tahoma Bold)
 };
 
 namespace {
@@ -63,6 +64,10 @@ class Engine {
       if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f->face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF)
         f->bold = f->bold || os2->usWeightClass >= 600;
       FT_Select_Charmap(f->face, FT_ENCODING_UNICODE);
+      // A bold stem is wider than a tenth of the em; the Wine Tahoma Bold only spaces its letters
+      // wider and keeps the regular's 'l'.
+      if (f->bold && FT_Load_Char(f->face, 'l', FT_LOAD_NO_SCALE) == 0 && f->face->units_per_EM > 0)
+        f->thinBold = f->face->glyph->metrics.width * 100 < 12 * f->face->units_per_EM;
     }
     FaceFile* raw = f.get();
     files_.emplace(key, std::move(f));
@@ -289,7 +294,7 @@ FontFace::FontFace(const LOGFONTW& log) : log_(log) {
 }
 
 FontFace::Member FontFace::MemberFor(FaceFile* f) const {
-  return {f, bold_ && !f->bold, italic_ && !f->italic};
+  return {f, bold_ && !f->bold, italic_ && !f->italic, bold_ && f->bold && f->thinBold};
 }
 
 std::u16string FontFace::FaceName() const {
@@ -304,6 +309,9 @@ bool FontFace::Rasterise(const Member& m, unsigned index, Glyph& g) {
   if (FT_Load_Glyph(f, index, flags) != 0) return false;
   FT_GlyphSlot slot = f->glyph;
   if (m.synthBold) FT_GlyphSlot_Embolden(slot);
+  // The strokes thickened as synthetic bold thickens them, keeping the face's own bold advances.
+  if (m.thickenBold && slot->format == FT_GLYPH_FORMAT_OUTLINE)
+    FT_Outline_Embolden(&slot->outline, FT_MulFix(f->units_per_EM, f->size->metrics.y_scale) / 24);
   if (m.synthItalic) FT_GlyphSlot_Oblique(slot);
   if (FT_Render_Glyph(slot, mono_ ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return false;
   ++rasterised_;

@@ -49,6 +49,7 @@ class FontFace {
     FaceFile* file;
     bool synthBold;
     bool synthItalic;
+    bool thickenBold;
   };
   bool Rasterise(const Member& m, unsigned index, Glyph& g);
   Glyph Box() const;

@@ -450,3 +450,25 @@ TEST(TextFit, ATextThatFitsIsDrawnAsBefore) {
   SetModuleResources(nullptr);
   EXPECT_GT(fitting, 14 * 10);
 }
+
+// Weight 700 draws strokes measurably wider than weight 400: with a bold face whose strokes are
+// bold (DejaVu Sans Bold), with one that is bold only in its spacing (the Wine Tahoma Bold), and
+// without a bold face (WenQuanYi Micro Hei, emboldened).
+TEST(Text, BoldStrokesAreWiderThanRegularOnes) {
+  // The ink across the middle row of an 'l', in pixels of full coverage.
+  auto stem = [](const char16_t* face, LONG height, LONG weight) {
+    TextCanvas c(3 * height, 2 * height, MakeFont(face, height, weight));
+    TextOut(c.dc, height, 0, u"l", 1);
+    RECT ink{};
+    c.CountNot(kWhite, &ink);
+    double sum = 0;
+    const int y = (ink.top + ink.bottom) / 2;
+    for (int x = ink.left; x < ink.right; ++x) sum += (255 - GetRValue(c.At(x, y))) / 255.0;
+    return sum;
+  };
+  for (const char16_t* face : {u"Tahoma", u"DejaVu Sans", u"WenQuanYi Micro Hei"})
+    for (LONG height : {12, 13, 20, 24, 50}) {
+      const double regular = stem(face, height, FW_NORMAL), bold = stem(face, height, FW_BOLD);
+      EXPECT_GT(bold, regular * 1.3) << Utf16ToUtf8(face) << " " << height << ": " << regular << " against " << bold;
+    }
+}
