@@ -6,6 +6,7 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,7 @@ struct FaceFile {
   bool bold = false;
   bool italic = false;
   bool thinBold = false;  // named bold, drawn with the regular's strokes (the Wine Tahoma Bold)
+  hb_face_t* shaping = nullptr;  // HarfBuzz's face of the same file, made on first use
 };
 
 namespace {
@@ -350,8 +352,51 @@ Glyph FontFace::Box() const {
 }
 
 void FontFace::Trim() {
-  if (glyphs_.size() > 8192) glyphs_.clear();  // a bound for endless streams of distinct names
+  // A bound for endless streams of distinct names.
+  if (glyphs_.size() > 8192) glyphs_.clear();
+  if (indexed_.size() > 8192) indexed_.clear();
 }
+
+FontFace::~FontFace() {
+  for (Member& m : faces_)
+    if (m.shaper) hb_font_destroy(m.shaper);
+}
+
+std::size_t FontFace::FaceOf(char32_t cp) {
+  for (std::size_t i = 0; i < faces_.size(); ++i)
+    if (FT_Get_Char_Index(faces_[i].file->face, cp) != 0) return i;
+  if (FaceFile* f = Engine::Get().FallbackFor(cp)) {
+    faces_.push_back(MemberFor(f));
+    return faces_.size() - 1;
+  }
+  return kNoFace;
+}
+
+const Glyph& FontFace::GetIndexed(std::size_t face, unsigned index) {
+  const std::uint64_t key = (static_cast<std::uint64_t>(face) << 32) | index;
+  auto it = indexed_.find(key);
+  if (it != indexed_.end()) return it->second;
+  Glyph g;
+  if (face >= faces_.size() || !Rasterise(faces_[face], index, g)) g = Box();
+  return indexed_.emplace(key, std::move(g)).first->second;
+}
+
+hb_font_t* FontFace::Shaper(std::size_t face) {
+  Member& m = faces_[face];
+  if (!m.shaper) {
+    FaceFile& file = *m.file;
+    if (!file.shaping) {
+      hb_blob_t* blob = hb_blob_create_from_file(file.path.c_str());
+      file.shaping = hb_face_create(blob, static_cast<unsigned>(file.index));
+      hb_blob_destroy(blob);
+    }
+    m.shaper = hb_font_create(file.shaping);
+    hb_font_set_scale(m.shaper, static_cast<int>(emX_), static_cast<int>(emY_));  // 26.6 pixels
+  }
+  return m.shaper;
+}
+
+std::string FontFace::FileOf(std::size_t face) const { return face < faces_.size() ? faces_[face].file->path : ""; }
 
 const Glyph& FontFace::Get(char32_t cp) {
   auto it = glyphs_.find(cp);
@@ -406,6 +451,10 @@ FontFace& DcFont(DcObject& dc) {
 }
 
 int RunWidth(FontFace& font, std::u16string_view text) {
+  if (NeedsShaping(text)) {
+    std::vector<PlacedGlyph> glyphs;
+    return ShapeRun(font, text, glyphs);
+  }
   int w = 0;
   ForEachCodePoint(text, [&](char32_t c) { w += font.Get(c).advance; });
   return w;
@@ -458,26 +507,25 @@ void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const REC
   font.Trim();  // before the run takes pointers to cached glyphs
   const TEXTMETRICW& tm = font.Metrics();
 
-  struct Placed {
-    const Glyph* g;
-    int pen;
-  };
-  std::vector<Placed> run;
-  run.reserve(text.size());
-  int pen = 0;
-  std::size_t unit = 0;
-  ForEachCodePoint(text, [&](char32_t c) {
-    const Glyph& g = font.Get(c);
-    run.push_back({&g, pen});
-    std::size_t units = c >= 0x10000 ? 2 : 1;
-    if (dx) {
-      for (std::size_t k = 0; k < units && unit + k < text.size(); ++k) pen += dx[unit + k];
-    } else {
-      pen += g.advance;
-    }
-    unit += units;
-  });
-  int width = pen;
+  std::vector<PlacedGlyph> run;
+  int width = 0;
+  if (!dx && NeedsShaping(text)) {
+    width = ShapeRun(font, text, run);
+  } else {
+    run.reserve(text.size());
+    std::size_t unit = 0;
+    ForEachCodePoint(text, [&](char32_t c) {
+      const Glyph& g = font.Get(c);
+      run.push_back({&g, width, 0, FontFace::kNoFace, 0});
+      std::size_t units = c >= 0x10000 ? 2 : 1;
+      if (dx) {
+        for (std::size_t k = 0; k < units && unit + k < text.size(); ++k) width += dx[unit + k];
+      } else {
+        width += g.advance;
+      }
+      unit += units;
+    });
+  }
 
   UINT align = dc.st.textAlign;
   POINT ref{x, y};
@@ -517,10 +565,10 @@ void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const REC
   if (dc.st.bkMode == OPAQUE && width > 0) FillSolid(dc, o.MapRect(u0, v0, u0 + width, v0 + tm.tmHeight), bkPixel);
 
   int baseline = v0 + tm.tmAscent;
-  for (const Placed& p : run) {
-    const Glyph& g = *p.g;
+  for (const PlacedGlyph& p : run) {
+    const Glyph& g = *p.glyph;
     if (g.width == 0 || g.height == 0) continue;
-    int gu = u0 + p.pen + g.left, gv = baseline - g.top;
+    int gu = u0 + p.x + g.left, gv = baseline - p.rise - g.top;
     RECT box = o.MapRect(gu, gv, gu + g.width, gv + g.height);
     bool whole = false;
     for (const RECT& c : dc.effective)

@@ -14,6 +14,9 @@
 namespace gfx {
 
 struct FaceFile;
+}  // namespace gfx
+struct hb_font_t;
+namespace gfx {
 
 struct Glyph {
   int advance = 0;
@@ -28,11 +31,21 @@ struct Glyph {
 class FontFace {
  public:
   explicit FontFace(const LOGFONTW& log);
+  ~FontFace();
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;
 
   // The glyph of one code point, rasterised once. The reference stays valid until Trim.
   const Glyph& Get(char32_t cp);
+  // The member face that draws the code point (the primary, a fallback already used, or a new
+  // fallback), or kNoFace.
+  static constexpr std::size_t kNoFace = static_cast<std::size_t>(-1);
+  std::size_t FaceOf(char32_t cp);
+  // A member face's glyph by glyph index (a shaper's output), rasterised once.
+  const Glyph& GetIndexed(std::size_t face, unsigned index);
+  // HarfBuzz's view of a member face at this size, made on first use.
+  hb_font_t* Shaper(std::size_t face);
+  std::string FileOf(std::size_t face) const;
   // Empties a cache grown past its bound.
   void Trim();
   const TEXTMETRICW& Metrics() const { return metrics_; }
@@ -50,6 +63,7 @@ class FontFace {
     bool synthBold;
     bool synthItalic;
     bool thickenBold;
+    hb_font_t* shaper = nullptr;
   };
   bool Rasterise(const Member& m, unsigned index, Glyph& g);
   Glyph Box() const;
@@ -63,6 +77,7 @@ class FontFace {
   long emX_ = 0;
   std::vector<Member> faces_;  // the primary face and then each fallback used so far
   std::unordered_map<char32_t, Glyph> glyphs_;
+  std::unordered_map<std::uint64_t, Glyph> indexed_;  // face << 32 | glyph index
   TEXTMETRICW metrics_;
   int underlinePos_ = 1;
   int underlineThick_ = 1;
@@ -79,7 +94,24 @@ std::shared_ptr<FontFace> RealiseFont(const LOGFONTW& log);
 struct DcObject;
 FontFace& DcFont(DcObject& dc);
 
-// Width of a run with the font (sum of the glyph advances).
+// A glyph of a laid-out run: its pen position along the baseline and its rise above it.
+struct PlacedGlyph {
+  const Glyph* glyph;
+  int x;
+  int rise;
+  std::size_t face;  // FontFace::kNoFace: drawn by code point (a box or nothing)
+  unsigned index;
+};
+
+// Whether a run needs shaping and ordering: a script whose letters join or reorder, combining
+// marks, right-to-left letters or direction controls. Other runs (Latin, Greek, Cyrillic, CJK)
+// are one glyph per code point at its advance, as they always were.
+bool NeedsShaping(std::u16string_view text);
+// The run shaped with HarfBuzz, in visual order after the Unicode bidirectional algorithm
+// (FriBidi), its width returned. Glyph pointers stay valid until the font's next Trim.
+int ShapeRun(FontFace& font, std::u16string_view text, std::vector<PlacedGlyph>& out);
+
+// Width of a run with the font (sum of the glyph advances, or of the shaped glyphs').
 int RunWidth(FontFace& font, std::u16string_view text);
 // Draws a run at logical (x, y) in the font with the DC's alignment, colours and background mode.
 void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const RECT* rect, std::u16string_view text,

@@ -1,7 +1,10 @@
 // Text: faces and metrics, output and measuring, DrawText layout, rotation, fallback and the cache.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "gfx_test_util.h"
 #include "platform/base/ustring.h"
@@ -471,4 +474,86 @@ TEST(Text, BoldStrokesAreWiderThanRegularOnes) {
       const double regular = stem(face, height, FW_NORMAL), bold = stem(face, height, FW_BOLD);
       EXPECT_GT(bold, regular * 1.3) << Utf16ToUtf8(face) << " " << height << ": " << regular << " against " << bold;
     }
+}
+
+namespace {
+
+// hb-shape's glyph indices for text in a font file, in its visual order.
+std::vector<unsigned> HbShape(const std::string& file, std::u16string_view text, bool rtl) {
+  std::string command = "hb-shape --no-glyph-names --no-positions --no-clusters";
+  if (rtl) command += " --direction=rtl";
+  command += " '" + file + "' '" + Utf16ToUtf8(text) + "'";
+  std::vector<unsigned> out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char line[4096] = {};
+  if (std::fgets(line, sizeof line, pipe)) {
+    for (const char* p = line; *p; ++p)
+      if (*p >= '0' && *p <= '9') {
+        char* end = nullptr;
+        out.push_back(static_cast<unsigned>(std::strtoul(p, &end, 10)));
+        p = end - 1;
+      }
+  }
+  pclose(pipe);
+  return out;
+}
+
+}  // namespace
+
+// Arabic letters join and mixed-direction text reads in the right order: the glyphs drawn are
+// HarfBuzz's for each direction's run (hb-shape on the same font), the runs in the order the
+// bidirectional algorithm gives them.
+TEST(TextShaping, JoinedLettersInTheirVisualOrderAsHbShapeGivesThem) {
+  auto font = gfx::RealiseFont(MakeFont(u"Tahoma", 20));
+  struct Case {
+    std::u16string text;
+    std::vector<std::pair<std::u16string, bool>> visualRuns;  // as hb-shape shapes them, rtl
+  };
+  const std::vector<Case> cases{
+      {u"مقهى", {{u"مقهى", true}}},
+      // A digit after Arabic letters is an Arabic number (rule W2), so the 5 reads right to left
+      // with the word, before it, and G goes on after them.
+      {u"Café مقهى 5G", {{u"Café ", false}, {u"5", false}, {u" ", true}, {u"مقهى", true}, {u"G", false}}},
+      {u"Café مقهى G5", {{u"Café ", false}, {u"مقهى", true}, {u" G5", false}}},
+      {u"مقهى 5G", {{u"5G", false}, {u" ", true}, {u"مقهى", true}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<gfx::PlacedGlyph> glyphs;
+    const int width = gfx::ShapeRun(*font, c.text, glyphs);
+    ASSERT_FALSE(glyphs.empty());
+    const std::string file = font->FileOf(glyphs[0].face);
+    std::vector<unsigned> drawn, expected;
+    int last = -1;
+    for (const gfx::PlacedGlyph& g : glyphs) {
+      EXPECT_EQ(font->FileOf(g.face), file);
+      EXPECT_GE(g.x, last) << "pen positions run left to right";
+      last = g.x;
+      drawn.push_back(g.index);
+    }
+    for (const auto& [run, rtl] : c.visualRuns)
+      for (unsigned gid : HbShape(file, run, rtl)) expected.push_back(gid);
+    EXPECT_EQ(drawn, expected) << Utf16ToUtf8(c.text);
+    EXPECT_GT(width, 0);
+  }
+  // Joined: the word's glyphs are not its letters' isolated forms.
+  std::vector<unsigned> isolated;
+  for (char16_t letter : std::u16string(u"ىهقم")) {
+    const auto one = HbShape(font->FileOf(0), std::u16string(1, letter), true);
+    isolated.insert(isolated.end(), one.begin(), one.end());
+  }
+  std::vector<gfx::PlacedGlyph> word;
+  gfx::ShapeRun(*font, u"مقهى", word);
+  ASSERT_EQ(word.size(), isolated.size());
+  for (std::size_t i = 0; i < word.size(); ++i) EXPECT_NE(word[i].index, isolated[i]) << i;
+
+  // Drawn, the word has ink; the languages' own texts need no shaping, so they are drawn as ever.
+  TextCanvas canvas(200, 40, MakeFont(u"Tahoma", 20));
+  TextOut(canvas.dc, 4, 4, u"Café مقهى 5G", 12);
+  EXPECT_GT(canvas.CountNot(kWhite), 100);
+  SetModuleResources(&g_GfxTestResources);
+  for (int language = 0; language < 14; ++language)
+    for (int k = 0; k < 45; ++k)
+      EXPECT_FALSE(gfx::NeedsShaping(FindString(static_cast<UINT>(2000 + 200 * language + k)))) << language << " " << k;
+  SetModuleResources(nullptr);
 }
