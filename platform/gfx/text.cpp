@@ -352,9 +352,30 @@ Glyph FontFace::Box() const {
 }
 
 void FontFace::Trim() {
-  // A bound for endless streams of distinct names.
-  if (glyphs_.size() > 8192) glyphs_.clear();
-  if (indexed_.size() > 8192) indexed_.clear();
+  // A bound for endless streams of distinct names; the runs point into the glyphs.
+  if (glyphs_.size() > 8192 || indexed_.size() > 8192 || runs_.size() > 4096 || compositeBytes_ > (4u << 20)) {
+    runs_.clear();
+    compositeBytes_ = 0;
+    glyphs_.clear();
+    indexed_.clear();
+  }
+}
+
+LaidRun& FontFace::Run(std::u16string_view text) {
+  auto it = runs_.find(text);
+  if (it != runs_.end()) return it->second;
+  LaidRun run;
+  if (NeedsShaping(text)) {
+    run.width = ShapeRun(*this, text, run.glyphs);
+  } else {
+    run.glyphs.reserve(text.size());
+    ForEachCodePoint(text, [&](char32_t c) {
+      const Glyph& g = Get(c);
+      run.glyphs.push_back({&g, run.width, 0, kNoFace, 0});
+      run.width += g.advance;
+    });
+  }
+  return runs_.emplace(std::u16string(text), std::move(run)).first->second;
 }
 
 FontFace::~FontFace() {
@@ -450,15 +471,7 @@ FontFace& DcFont(DcObject& dc) {
   return *font.face;
 }
 
-int RunWidth(FontFace& font, std::u16string_view text) {
-  if (NeedsShaping(text)) {
-    std::vector<PlacedGlyph> glyphs;
-    return ShapeRun(font, text, glyphs);
-  }
-  int w = 0;
-  ForEachCodePoint(text, [&](char32_t c) { w += font.Get(c).advance; });
-  return w;
-}
+int RunWidth(FontFace& font, std::u16string_view text) { return font.Run(text).width; }
 
 namespace {
 
@@ -498,6 +511,64 @@ bool Inside(const RECT& outer, const RECT& inner) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
+// Blends the glyphs of a run into rows of pixels, the pen origin at (x0, y0) with the baseline.
+template <typename RowOf>
+void BlendGlyphs(const std::vector<PlacedGlyph>& run, int x0, int baseline, std::uint32_t textPixel, RowOf rowOf) {
+  for (const PlacedGlyph& p : run) {
+    const Glyph& g = *p.glyph;
+    const int gu = x0 + p.x + g.left, gv = baseline - p.rise - g.top;
+    for (int j = 0; j < g.height; ++j) {
+      const std::uint8_t* a = g.alpha.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(g.width);
+      std::uint32_t* row = rowOf(gv + j) + gu;
+      for (int i = 0; i < g.width; ++i)
+        if (a[i]) row[i] = a[i] == 255 ? textPixel : Blend(row[i], textPixel, a[i]);
+    }
+  }
+}
+
+// A run on a plain background, whole inside one clip rectangle, is a copy of the pixels it left
+// there the last time: a check and a copy of its ink box rather than a blend of every glyph.
+bool DrawComposited(DcObject& dc, FontFace& font, LaidRun& laid, int x, int baseline, std::uint32_t textPixel) {
+  Surface& s = *dc.surface();
+  if (!laid.inkKnown) {
+    laid.inkKnown = true;
+    bool any = false;
+    for (const PlacedGlyph& p : laid.glyphs) {
+      const Glyph& g = *p.glyph;
+      if (g.width == 0 || g.height == 0) continue;
+      const int l = p.x + g.left, t = -p.rise - g.top;
+      laid.inkLeft = any ? std::min(laid.inkLeft, l) : l;
+      laid.inkTop = any ? std::min(laid.inkTop, t) : t;
+      laid.inkRight = any ? std::max(laid.inkRight, l + g.width) : l + g.width;
+      laid.inkBottom = any ? std::max(laid.inkBottom, t + g.height) : t + g.height;
+      any = true;
+    }
+  }
+  const int w = laid.inkRight - laid.inkLeft, h = laid.inkBottom - laid.inkTop;
+  if (w <= 0 || h <= 0) return true;  // nothing to draw
+  const RECT box{x + laid.inkLeft, baseline + laid.inkTop, x + laid.inkRight, baseline + laid.inkBottom};
+  if (std::none_of(dc.effective.begin(), dc.effective.end(), [&](const RECT& c) { return Inside(c, box); })) return false;
+  const std::uint32_t back = s.Row(box.top)[box.left];
+  for (int y = box.top; y < box.bottom; ++y) {
+    const std::uint32_t* row = s.Row(y) + box.left;
+    if (std::any_of(row, row + w, [&](std::uint32_t p) { return p != back; })) return false;
+  }
+  auto it = std::find_if(laid.composites.begin(), laid.composites.end(),
+                         [&](const LaidRun::Composite& c) { return c.text == textPixel && c.back == back; });
+  if (it == laid.composites.end()) {
+    if (laid.composites.size() >= 2) laid.composites.erase(laid.composites.begin());
+    LaidRun::Composite c{textPixel, back, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), back)};
+    BlendGlyphs(laid.glyphs, -laid.inkLeft, -laid.inkTop, textPixel,
+                [&](int y) { return c.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w); });
+    font.Kept(c.pixels.size() * sizeof(std::uint32_t));
+    laid.composites.push_back(std::move(c));
+    it = laid.composites.end() - 1;
+  }
+  for (int j = 0; j < h; ++j)
+    std::copy_n(it->pixels.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(w), w, s.Row(box.top + j) + box.left);
+  return true;
+}
+
 }  // namespace
 
 void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const RECT* rect, std::u16string_view text,
@@ -507,25 +578,22 @@ void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const REC
   font.Trim();  // before the run takes pointers to cached glyphs
   const TEXTMETRICW& tm = font.Metrics();
 
-  std::vector<PlacedGlyph> run;
+  // Explicit advances place one glyph per code point; otherwise the laid-out run is drawn.
+  std::vector<PlacedGlyph> spaced;
   int width = 0;
-  if (!dx && NeedsShaping(text)) {
-    width = ShapeRun(font, text, run);
-  } else {
-    run.reserve(text.size());
+  if (dx) {
+    spaced.reserve(text.size());
     std::size_t unit = 0;
     ForEachCodePoint(text, [&](char32_t c) {
-      const Glyph& g = font.Get(c);
-      run.push_back({&g, width, 0, FontFace::kNoFace, 0});
+      spaced.push_back({&font.Get(c), width, 0, FontFace::kNoFace, 0});
       std::size_t units = c >= 0x10000 ? 2 : 1;
-      if (dx) {
-        for (std::size_t k = 0; k < units && unit + k < text.size(); ++k) width += dx[unit + k];
-      } else {
-        width += g.advance;
-      }
+      for (std::size_t k = 0; k < units && unit + k < text.size(); ++k) width += dx[unit + k];
       unit += units;
     });
   }
+  LaidRun* laid = dx ? nullptr : &font.Run(text);
+  if (laid) width = laid->width;
+  const std::vector<PlacedGlyph>& run = laid ? laid->glyphs : spaced;
 
   UINT align = dc.st.textAlign;
   POINT ref{x, y};
@@ -565,7 +633,10 @@ void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const REC
   if (dc.st.bkMode == OPAQUE && width > 0) FillSolid(dc, o.MapRect(u0, v0, u0 + width, v0 + tm.tmHeight), bkPixel);
 
   int baseline = v0 + tm.tmAscent;
-  for (const PlacedGlyph& p : run) {
+  const bool composited = laid && o.quadrant == 0 && !s->IsMonochrome() &&
+                          DrawComposited(dc, font, *laid, o.X + u0, o.Y + baseline, textPixel);
+  static const std::vector<PlacedGlyph> kNone;
+  for (const PlacedGlyph& p : composited ? kNone : run) {
     const Glyph& g = *p.glyph;
     if (g.width == 0 || g.height == 0) continue;
     int gu = u0 + p.x + g.left, gv = baseline - p.rise - g.top;

@@ -28,6 +28,29 @@ struct Glyph {
   bool missing = false;             // drawn as the box: no installed face has it
 };
 
+// A glyph of a laid-out run: its pen position along the baseline and its rise above it.
+struct PlacedGlyph {
+  const Glyph* glyph;
+  int x;
+  int rise;
+  std::size_t face;  // FontFace::kNoFace: drawn by code point (a box or nothing)
+  unsigned index;
+};
+
+// A run laid out once: its glyphs at their pen positions and its width; drawn on a plain
+// background, also the pixels it leaves there, for the last few colour pairs.
+struct LaidRun {
+  int width = 0;
+  std::vector<PlacedGlyph> glyphs;
+  struct Composite {
+    std::uint32_t text, back;
+    std::vector<std::uint32_t> pixels;  // the ink box's, row by row
+  };
+  bool inkKnown = false;
+  int inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;  // from the pen origin and the baseline
+  std::vector<Composite> composites;
+};
+
 class FontFace {
  public:
   explicit FontFace(const LOGFONTW& log);
@@ -46,6 +69,10 @@ class FontFace {
   // HarfBuzz's view of a member face at this size, made on first use.
   hb_font_t* Shaper(std::size_t face);
   std::string FileOf(std::size_t face) const;
+  // The run's glyphs and width, laid out (and shaped where it needs it) once; valid until Trim.
+  LaidRun& Run(std::u16string_view text);
+  // Counts the bytes of composites kept, which Trim bounds.
+  void Kept(std::size_t bytes) { compositeBytes_ += bytes; }
   // Empties a cache grown past its bound.
   void Trim();
   const TEXTMETRICW& Metrics() const { return metrics_; }
@@ -78,6 +105,13 @@ class FontFace {
   std::vector<Member> faces_;  // the primary face and then each fallback used so far
   std::unordered_map<char32_t, Glyph> glyphs_;
   std::unordered_map<std::uint64_t, Glyph> indexed_;  // face << 32 | glyph index
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+  };
+  // The texts drawn and measured again at every repaint (a list's cells) cost one look-up each.
+  std::unordered_map<std::u16string, LaidRun, TextHash, std::equal_to<>> runs_;
+  std::size_t compositeBytes_ = 0;
   TEXTMETRICW metrics_;
   int underlinePos_ = 1;
   int underlineThick_ = 1;
@@ -93,15 +127,6 @@ std::shared_ptr<FontFace> RealiseFont(const LOGFONTW& log);
 
 struct DcObject;
 FontFace& DcFont(DcObject& dc);
-
-// A glyph of a laid-out run: its pen position along the baseline and its rise above it.
-struct PlacedGlyph {
-  const Glyph* glyph;
-  int x;
-  int rise;
-  std::size_t face;  // FontFace::kNoFace: drawn by code point (a box or nothing)
-  unsigned index;
-};
 
 // Whether a run needs shaping and ordering: a script whose letters join or reorder, combining
 // marks, right-to-left letters or direction controls. Other runs (Latin, Greek, Cyrillic, CJK)

@@ -557,3 +557,30 @@ TEST(TextShaping, JoinedLettersInTheirVisualOrderAsHbShapeGivesThem) {
       EXPECT_FALSE(gfx::NeedsShaping(FindString(static_cast<UINT>(2000 + 200 * language + k)))) << language << " " << k;
   SetModuleResources(nullptr);
 }
+
+// A run drawn again on a plain background is copied from what it left there before; the pixels are
+// those the glyphs blended one by one give (a stray pixel under the text forces the blending).
+TEST(Text, ARunDrawnAgainOnAPlainBackgroundHasTheBlendedPixels) {
+  for (COLORREF back : {kWhite, RGB(10, 36, 106)})
+    for (const char16_t* text : {u"Hotel Aurora 5G", u"fjord Tj", u"مقهى 5G", u"नमस्ते"}) {
+      const std::u16string s(text);
+      TextCanvas copied(120, 30, MakeFont(u"Tahoma", 16, FW_BOLD)), blended(120, 30, MakeFont(u"Tahoma", 16, FW_BOLD));
+      for (TextCanvas* c : {&copied, &blended}) {
+        GetBitmapSurface(c->bitmap)->Fill(back);
+        SetTextColor(c->dc, RGB(255, 0, 0));
+      }
+      TextOut(copied.dc, 3, 5, s.c_str(), static_cast<int>(s.size()));  // first: blended and kept
+      GetBitmapSurface(copied.bitmap)->Fill(back);
+      TextOut(copied.dc, 3, 5, s.c_str(), static_cast<int>(s.size()));  // again: copied
+      RECT ink{};
+      ASSERT_GT(copied.CountNot(back, &ink), 0);
+      const int strayX = ink.left, strayY = ink.bottom - 1;
+      SetPixel(blended.dc, strayX, strayY, RGB(0, 255, 0));
+      TextOut(blended.dc, 3, 5, s.c_str(), static_cast<int>(s.size()));
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 120; ++x)
+          if (x != strayX || y != strayY) {
+            ASSERT_EQ(copied.At(x, y), blended.At(x, y)) << Utf16ToUtf8(s) << " at " << x << "," << y;
+          }
+    }
+}
