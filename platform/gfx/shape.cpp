@@ -4,7 +4,6 @@
 #include <hb.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/base/ustring.h"
 #include "platform/gfx/text_engine.h"

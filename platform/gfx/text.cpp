@@ -66,7 +66,7 @@ class Engine {
       if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f->face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF)
         f->bold = f->bold || os2->usWeightClass >= 600;
       FT_Select_Charmap(f->face, FT_ENCODING_UNICODE);
-      // A bold stem is wider than a tenth of the em; the Wine Tahoma Bold only spaces its letters
+      // A bold 'l' is some 12 % of the em wide or more; the Wine Tahoma Bold only spaces its letters
       // wider and keeps the regular's 'l'.
       if (f->bold && FT_Load_Char(f->face, 'l', FT_LOAD_NO_SCALE) == 0 && f->face->units_per_EM > 0)
         f->thinBold = f->face->glyph->metrics.width * 100 < 12 * f->face->units_per_EM;
