@@ -447,6 +447,7 @@ void DrawRun(DcObject& dc, int x, int y, UINT options, const RECT* rect, std::u1
   struct Placed {
     const Glyph* g;
     int pen;
+    char32_t cp;
   };
   std::vector<Placed> run;
   run.reserve(text.size());
@@ -454,7 +455,7 @@ void DrawRun(DcObject& dc, int x, int y, UINT options, const RECT* rect, std::u1
   std::size_t unit = 0;
   ForEachCodePoint(text, [&](char32_t c) {
     const Glyph& g = font.Get(c);
-    run.push_back({&g, pen});
+    run.push_back({&g, pen, c});
     std::size_t units = c >= 0x10000 ? 2 : 1;
     if (dx) {
       for (std::size_t k = 0; k < units && unit + k < text.size(); ++k) pen += dx[unit + k];
@@ -503,18 +504,39 @@ void DrawRun(DcObject& dc, int x, int y, UINT options, const RECT* rect, std::u1
   if (dc.st.bkMode == OPAQUE && width > 0) FillSolid(dc, o.MapRect(u0, v0, u0 + width, v0 + tm.tmHeight), bkPixel);
 
   int baseline = v0 + tm.tmAscent;
+  // On a surface of several pixels a unit the run keeps its units' layout, and each glyph is drawn
+  // from the font at that many times its size, at its place in pixels: sharper, never wider apart.
+  const int k = dc.scale();
+  std::shared_ptr<FontFace> enlarged;
+  if (k > 1) {
+    LOGFONTW big = font.Log();
+    big.lfHeight = (big.lfHeight ? big.lfHeight : tm.tmHeight) * k;
+    big.lfWidth *= k;
+    enlarged = RealiseFont(big);
+    enlarged->Trim();
+  }
+  FontFace& pixels = enlarged ? *enlarged : font;
+  Orientation po = o;
+  po.X *= k;
+  po.Y *= k;
+  const std::vector<RECT> clip = PixelClip(dc);
+  auto inClip = [&](int px, int py) {
+    for (const RECT& c : clip)
+      if (px >= c.left && px < c.right && py >= c.top && py < c.bottom) return true;
+    return false;
+  };
   for (const Placed& p : run) {
-    const Glyph& g = *p.g;
+    const Glyph& g = enlarged ? pixels.Get(p.cp) : *p.g;
     if (g.width == 0 || g.height == 0) continue;
-    int gu = u0 + p.pen + g.left, gv = baseline - g.top;
-    RECT box = o.MapRect(gu, gv, gu + g.width, gv + g.height);
+    int gu = (u0 + p.pen) * k + g.left, gv = baseline * k - g.top;
+    RECT box = po.MapRect(gu, gv, gu + g.width, gv + g.height);
     bool whole = false;
-    for (const RECT& c : dc.effective)
+    for (const RECT& c : clip)
       if (Inside(c, box)) whole = true;
     if (whole && o.quadrant == 0 && !s->IsMonochrome()) {  // the common case: straight rows
       for (int j = 0; j < g.height; ++j) {
         const std::uint8_t* a = g.alpha.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(g.width);
-        std::uint32_t* row = s->Row(o.Y + gv + j) + (o.X + gu);
+        std::uint32_t* row = s->Row(po.Y + gv + j) + (po.X + gu);
         for (int i = 0; i < g.width; ++i)
           if (a[i]) row[i] = a[i] == 255 ? textPixel : Blend(row[i], textPixel, a[i]);
       }
@@ -525,8 +547,8 @@ void DrawRun(DcObject& dc, int x, int y, UINT options, const RECT* rect, std::u1
       for (int i = 0; i < g.width; ++i) {
         if (!a[i]) continue;
         int px, py;
-        o.Map(gu + i, gv + j, px, py);
-        if (!whole && !InClip(dc, px, py)) continue;
+        po.Map(gu + i, gv + j, px, py);
+        if (!whole && !inClip(px, py)) continue;
         std::uint32_t& d = s->At(px, py);
         d = s->IsMonochrome() ? (a[i] >= 128 ? textPixel : d) : Blend(d, textPixel, a[i]);
       }

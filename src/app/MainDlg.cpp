@@ -30,10 +30,6 @@ struct Placement {
 constexpr Placement kPortrait = {{20, 199}, {160, 199}, {97, 189}};
 constexpr Placement kLandscape = {{244, 51}, {244, 136}, {254, 83}};
 
-// The geometry is made for QVGA screens; on larger ones (over 320 pixels in a direction, where the
-// tab strip doubles its height too) it is doubled, the 42-pixel indicator centred in its place.
-int Scale() { return GetSystemMetrics(SM_CXSCREEN) > 320 || GetSystemMetrics(SM_CYSCREEN) > 320 ? 2 : 1; }
-
 COLORREF Average(COLORREF a, COLORREF b) {
   return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
 }
@@ -61,8 +57,7 @@ BOOL CMainDlg::OnInitDialog() {
   if (height == width || width < 240 || height < 240)
     MessageBox(u"This program does not support square screen or resolutions below QVGA.", u"Fernwick", MB_OK);
 
-  const int scale = Scale();
-  m_ButtonFont.CreateFont(12 * scale, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+  m_ButtonFont.CreateFont(12, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, u"Tahoma");
   const COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
   const COLORREF captionText = GetSysColor(COLOR_CAPTIONTEXT);
@@ -70,7 +65,7 @@ BOOL CMainDlg::OnInitDialog() {
   SetTextColor(captionText);
 
   m_TabContainer.ModifyTabStyle(0, WS_VISIBLE | kTabStyle, 0);
-  m_TabContainer.MoveWindow(4 * scale, 6 * scale, 232 * scale, 172 * scale, TRUE);
+  m_TabContainer.MoveWindow(4, 6, 232, 172, TRUE);
   TAB_COLORS colors{};
   m_TabContainer.GetTabColors(&colors);
   colors.Background = caption;
@@ -163,14 +158,10 @@ void CMainDlg::LayoutToWorkArea() {
     MoveWindow(&work, TRUE);
     const bool landscape = work.bottom - work.top < work.right - work.left;
     const Placement& place = landscape ? kLandscape : kPortrait;
-    const int scale = Scale();
-    m_ExitButton.MoveWindow(place.exit.x * scale, place.exit.y * scale, kButtonWidth * scale, kButtonHeight * scale,
-                            TRUE);
-    m_SuspendButton.MoveWindow(place.suspend.x * scale, place.suspend.y * scale, kButtonWidth * scale,
-                               kButtonHeight * scale, TRUE);
-    const int centring = (scale - 1) * INDICATOR_SIZE / 2;
-    m_IndicatorX = place.indicator.x * scale + centring;
-    m_IndicatorY = place.indicator.y * scale + centring;
+    m_ExitButton.MoveWindow(place.exit.x, place.exit.y, kButtonWidth, kButtonHeight, TRUE);
+    m_SuspendButton.MoveWindow(place.suspend.x, place.suspend.y, kButtonWidth, kButtonHeight, TRUE);
+    m_IndicatorX = place.indicator.x;
+    m_IndicatorY = place.indicator.y;
   }
   Invalidate(TRUE);
   if (GetStyle() & WS_VSCROLL) ModifyStyle(WS_VSCROLL, 0);
