@@ -30,6 +30,10 @@ void InvalidateInternal(Window* w, const RECT* r, bool erase) {
     w->hasInvalid = true;
     w->erase = w->erase || erase;
   }
+  InvalidateChildren(w, area, erase);
+}
+
+void InvalidateChildren(Window* w, const RECT& area, bool erase) {
   if (w->style & WS_CLIPCHILDREN) return;
   for (Window* c : w->children) {
     if (!(c->style & WS_VISIBLE)) continue;
@@ -185,6 +189,10 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   if (w->hasInvalid) area = w->invalid;
   w->hasInvalid = false;
   w->erase = false;
+  // The invalid area is one bounding rectangle, so it can reach past what its children were told
+  // of (two boxes closed one after the other uncover two places, and the rectangle spans both):
+  // what the window paints over them, they paint again.
+  InvalidateChildren(w, area, erase);
   paint->rcPaint = area;
   RECT screenArea = area;
   const POINT o = ClientOriginScreen(w);

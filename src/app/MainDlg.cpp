@@ -1,5 +1,6 @@
 #include "src/app/MainDlg.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/base/trace.h"
@@ -29,6 +30,14 @@ struct Placement {
 };
 constexpr Placement kPortrait = {{20, 199}, {160, 199}, {97, 189}};
 constexpr Placement kLandscape = {{244, 51}, {244, 136}, {254, 83}};
+constexpr int kTabLeft = 4;
+constexpr int kTabTop = 6;
+constexpr int kTabWidth = 232;
+constexpr int kTabHeight = 172;
+// What the layout was made for: the strip's and the work area's heights on QVGA screens.
+constexpr int kQvgaStripHeight = 25;
+constexpr int kQvgaPortraitWorkHeight = 294;
+constexpr int kQvgaLandscapeWorkHeight = 214;
 
 COLORREF Average(COLORREF a, COLORREF b) {
   return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
@@ -65,7 +74,7 @@ BOOL CMainDlg::OnInitDialog() {
   SetTextColor(captionText);
 
   m_TabContainer.ModifyTabStyle(0, WS_VISIBLE | kTabStyle, 0);
-  m_TabContainer.MoveWindow(4, 6, 232, 172, TRUE);
+  m_TabContainer.MoveWindow(kTabLeft, kTabTop, kTabWidth, kTabHeight, TRUE);
   TAB_COLORS colors{};
   m_TabContainer.GetTabColors(&colors);
   colors.Background = caption;
@@ -156,12 +165,31 @@ void CMainDlg::LayoutToWorkArea() {
   RECT work{};
   if (SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0)) {
     MoveWindow(&work, TRUE);
-    const bool landscape = work.bottom - work.top < work.right - work.left;
+    const int width = work.right - work.left;
+    const int height = work.bottom - work.top;
+    // Landscape needs the room of a QVGA one for its column of buttons beside the tabs.
+    const bool landscape = height < width && width >= kLandscape.suspend.x + kButtonWidth;
     const Placement& place = landscape ? kLandscape : kPortrait;
-    m_ExitButton.MoveWindow(place.exit.x, place.exit.y, kButtonWidth, kButtonHeight, TRUE);
-    m_SuspendButton.MoveWindow(place.suspend.x, place.suspend.y, kButtonWidth, kButtonHeight, TRUE);
-    m_IndicatorX = place.indicator.x;
-    m_IndicatorY = place.indicator.y;
+    // Where a side is over 320 the tab strip is taller than QVGA's; the tab container grows by as
+    // much of that as the work area has room for beyond QVGA's, so that the pages keep their QVGA
+    // height, and what stands below it moves down with it.
+    const int stripGrowth = m_TabContainer.m_hWnd ? m_TabContainer.GetStripHeight() - kQvgaStripHeight : 0;
+    const int room = height - (landscape ? kQvgaLandscapeWorkHeight : kQvgaPortraitWorkHeight);
+    const int grow = std::clamp(room, 0, std::max(stripGrowth, 0));
+    m_TabContainer.MoveWindow(kTabLeft, kTabTop, kTabWidth, kTabHeight + grow, TRUE);
+    if (grow) m_TabContainer.ArrangePages();
+    const int down = landscape ? 0 : grow;
+    // Never outside the work area, on screens smaller than the layout was made for.
+    const auto fit = [&](POINT at, int w, int h) {
+      return POINT{std::max(0, std::min<int>(at.x, width - w)), std::max(0, std::min<int>(at.y + down, height - h))};
+    };
+    const POINT exit = fit(place.exit, kButtonWidth, kButtonHeight);
+    const POINT suspend = fit(place.suspend, kButtonWidth, kButtonHeight);
+    const POINT indicator = fit(place.indicator, INDICATOR_SIZE, INDICATOR_SIZE);
+    m_ExitButton.MoveWindow(exit.x, exit.y, kButtonWidth, kButtonHeight, TRUE);
+    m_SuspendButton.MoveWindow(suspend.x, suspend.y, kButtonWidth, kButtonHeight, TRUE);
+    m_IndicatorX = indicator.x;
+    m_IndicatorY = indicator.y;
   }
   Invalidate(TRUE);
   if (GetStyle() & WS_VSCROLL) ModifyStyle(WS_VSCROLL, 0);

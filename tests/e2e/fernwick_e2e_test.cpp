@@ -420,6 +420,27 @@ TEST_F(Fernwick, FullRunScreenshotsInPortraitAndLandscape) {
   EXPECT_EQ(ReadPng(out / "landscape_options.png").width, 320);
 }
 
+// The language menu's two boxes, answered as they come, close one after the other over the options
+// page; everything they uncovered is painted again: the page looks as it did before the menu (but
+// for the blinking indicator).
+TEST_F(Fernwick, AfterTheLanguageBoxesTheOptionsPageIsWholeAgain) {
+  const std::string script = kShowOptions + "wait 300\nscreenshot before.png\ntap 131 185\nwait 100\n" +
+                             "tap 150 45\nanswer yes\nanswer ok\nwait 300\nscreenshot after.png\nok\n";
+  const RunResult r = RunProgram(script);
+  ASSERT_EQ(r.code, 0) << r.errors;
+  const Png before = ReadPng(dir_ / "before.png");
+  const Png after = ReadPng(dir_ / "after.png");
+  ASSERT_EQ(after.width, before.width);
+  int differ = 0;
+  for (int y = kWorkTop; y < before.height; ++y)
+    for (int x = 0; x < before.width; ++x) {
+      const bool indicator = x >= kIndicatorPortrait.x && x < kIndicatorPortrait.x + 42 &&
+                             y >= kIndicatorPortrait.y + kWorkTop && y < kIndicatorPortrait.y + kWorkTop + 42;
+      differ += !indicator && before.At(x, y) != after.At(x, y);
+    }
+  EXPECT_EQ(differ, 0);
+}
+
 // ---- Ending --------------------------------------------------------------------------------------
 
 TEST_F(Fernwick, ExitAndTheCaptionsOkBothSaveTheSettingsAndWriteTheExport) {
