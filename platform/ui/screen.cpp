@@ -41,7 +41,7 @@ int PixelHeight() { return Screen().height; }
 int Width() { return Screen().width / Scale(); }
 int Height() { return Screen().height / Scale(); }
 RECT Bounds() { return {0, 0, Width(), Height()}; }
-int TaskBarHeight() { return (Width() > 320 || Height() > 320) ? 52 : 26; }
+int TaskBarHeight() { return Width() > 320 && Height() > 320 ? 52 : 26; }
 RECT WorkArea() { return {0, std::min(TaskBarHeight(), Height()), Width(), Height()}; }
 
 void SetSize(int width, int height) {

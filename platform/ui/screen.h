@@ -25,7 +25,8 @@ int Height();
 int PixelWidth();
 int PixelHeight();
 RECT Bounds();
-// 26 units, or 52 on screens wider or taller than 320 units.
+// 26 units, or 52 on screens over 320 units in both directions (a screen of QVGA's height or width
+// keeps QVGA's bar, which leaves the work area room for the tab strip's larger size).
 int TaskBarHeight();
 // The screen below the task bar.
 RECT WorkArea();

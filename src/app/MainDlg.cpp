@@ -34,10 +34,7 @@ constexpr int kTabLeft = 4;
 constexpr int kTabTop = 6;
 constexpr int kTabWidth = 232;
 constexpr int kTabHeight = 172;
-// What the layout was made for: the strip's and the work area's heights on QVGA screens.
-constexpr int kQvgaStripHeight = 25;
-constexpr int kQvgaPortraitWorkHeight = 294;
-constexpr int kQvgaLandscapeWorkHeight = 214;
+constexpr int kQvgaStripHeight = 25;  // the tab strip the layout was made for
 
 COLORREF Average(COLORREF a, COLORREF b) {
   return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
@@ -171,10 +168,12 @@ void CMainDlg::LayoutToWorkArea() {
     const bool landscape = height < width && width >= kLandscape.suspend.x + kButtonWidth;
     const Placement& place = landscape ? kLandscape : kPortrait;
     // Where a side is over 320 the tab strip is taller than QVGA's; the tab container grows by as
-    // much of that as the work area has room for beyond QVGA's, so that the pages keep their QVGA
-    // height, and what stands below it moves down with it.
+    // much of that as the work area has room for below the layout, so that the pages keep their
+    // QVGA height, and what stands below it (in portrait) moves down with it.
     const int stripGrowth = m_TabContainer.m_hWnd ? m_TabContainer.GetStripHeight() - kQvgaStripHeight : 0;
-    const int room = height - (landscape ? kQvgaLandscapeWorkHeight : kQvgaPortraitWorkHeight);
+    const int lowest = std::max({kTabTop + kTabHeight, place.exit.y + kButtonHeight, place.suspend.y + kButtonHeight,
+                                 place.indicator.y + INDICATOR_SIZE});
+    const int room = height - lowest;
     const int grow = std::clamp(room, 0, std::max(stripGrowth, 0));
     m_TabContainer.MoveWindow(kTabLeft, kTabTop, kTabWidth, kTabHeight + grow, TRUE);
     if (grow) m_TabContainer.ArrangePages();

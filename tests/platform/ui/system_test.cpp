@@ -18,7 +18,7 @@ TEST_F(UiTest, ScreenMetricsWorkAreaAndTaskBarFollowTheScreen) {
     RECT work;
   };
   for (const Case& c : {Case{480, 640, 2, {0, 26, 240, 320}}, Case{640, 480, 2, {0, 26, 320, 240}},
-                        Case{240, 400, 1, {0, 52, 240, 400}}, Case{480, 480, 1, {0, 52, 480, 480}},
+                        Case{240, 400, 1, {0, 26, 240, 400}}, Case{400, 240, 1, {0, 26, 400, 240}}, Case{480, 480, 1, {0, 52, 480, 480}},
                         Case{479, 640, 1, {0, 52, 479, 640}}, Case{1080, 1920, 2, {0, 52, 540, 960}}}) {
     DeviceScreen::SetSize(c.width, c.height);
     EXPECT_EQ(DeviceScreen::Scale(), c.scale) << c.width << "x" << c.height;
