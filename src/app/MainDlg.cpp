@@ -175,8 +175,10 @@ void CMainDlg::LayoutToWorkArea() {
                                  place.indicator.y + INDICATOR_SIZE});
     const int room = height - lowest;
     const int grow = std::clamp(room, 0, std::max(stripGrowth, 0));
+    CRect was;
+    m_TabContainer.GetWindowRect(&was);
     m_TabContainer.MoveWindow(kTabLeft, kTabTop, kTabWidth, kTabHeight + grow, TRUE);
-    if (grow) m_TabContainer.ArrangePages();
+    if (was.Height() != kTabHeight + grow) m_TabContainer.ArrangePages();
     const int down = landscape ? 0 : grow;
     // Never outside the work area, on screens smaller than the layout was made for.
     const auto fit = [&](POINT at, int w, int h) {
