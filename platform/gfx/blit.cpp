@@ -139,7 +139,8 @@ void Transfer(DcObject& dst, const Axis& ax, const Axis& ay, const SourceRef& sr
 
   RECT target{ax.dst, ay.dst, ax.dst + ax.dn, ay.dst + ay.dn};
   const int unit = dst.scale();
-  const std::vector<RECT> clip = PixelClip(dst);
+  std::vector<RECT> scaled;
+  const std::vector<RECT>& clip = PixelClip(dst, scaled);
   Converter convert(*src.surface, src.bk, *ds, dst.st.textColor, dst.st.bkColor);
   const Surface& ss = *src.surface;
   bool same = &ss == ds;

@@ -47,13 +47,12 @@ void DcObject::UpdateClip() {
   }
 }
 
-std::vector<RECT> PixelClip(const DcObject& dc) {
+const std::vector<RECT>& PixelClip(const DcObject& dc, std::vector<RECT>& scaled) {
   const int s = dc.scale();
   if (s == 1) return dc.effective;
-  std::vector<RECT> out;
-  out.reserve(dc.effective.size());
-  for (const RECT& r : dc.effective) out.push_back(ScaleRect(r, s));
-  return out;
+  scaled.clear();
+  for (const RECT& r : dc.effective) scaled.push_back(ScaleRect(r, s));
+  return scaled;
 }
 
 bool InClip(const DcObject& dc, int x, int y) {

@@ -146,8 +146,9 @@ bool InClip(const DcObject& dc, int x, int y);
 void PlotPen(DcObject& dc, int x, int y, std::uint32_t pixel);
 // Sets the pixels of one unit at surface (x, y) when it is inside the clip.
 void PutUnit(DcObject& dc, int x, int y, std::uint32_t pixel);
-// The effective clip in pixels of the surface.
-std::vector<RECT> PixelClip(const DcObject& dc);
+// The effective clip in pixels of the surface: the clip itself on a surface of one pixel a unit,
+// else `scaled` filled with it.
+const std::vector<RECT>& PixelClip(const DcObject& dc, std::vector<RECT>& scaled);
 std::uint32_t BrushPixel(const DcObject& dc, const BrushObject& brush, int x, int y);
 
 // System colours.

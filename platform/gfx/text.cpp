@@ -519,7 +519,8 @@ void DrawRun(DcObject& dc, int x, int y, UINT options, const RECT* rect, std::u1
   Orientation po = o;
   po.X *= k;
   po.Y *= k;
-  const std::vector<RECT> clip = PixelClip(dc);
+  std::vector<RECT> scaled;
+  const std::vector<RECT>& clip = PixelClip(dc, scaled);
   auto inClip = [&](int px, int py) {
     for (const RECT& c : clip)
       if (px >= c.left && px < c.right && py >= c.top && py < c.bottom) return true;
