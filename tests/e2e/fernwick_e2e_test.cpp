@@ -365,6 +365,22 @@ TEST_F(Fernwick, PortraitAndLandscapeLayoutsFollowTheWorkAreaAndRotation) {
   ExpectLandscape(Dump("l2.json"));
 }
 
+TEST_F(Fernwick, OnAVgaScreenTheLayoutIsDoubled) {
+  const RunResult r = RunProgram("wait 500\ndump v.json\nscreenshot v.png\nok\n", "--screen 480x640");
+  ASSERT_EQ(r.code, 0) << r.errors;
+  const json v = Dump("v.json");
+  constexpr int kBar = 52;  // the task bar, doubled
+  EXPECT_EQ(Window(v, 1000)["rect"], Rect(40, kBar + 398, 120, 44));
+  EXPECT_EQ(Window(v, 1006)["rect"], Rect(320, kBar + 398, 120, 44));
+  EXPECT_EQ(Window(v, 1009)["rect"], Rect(8, kBar + 12, 464, 344));
+  // The indicator is doubled with the rest: drawn over its whole 84-pixel square.
+  const Png shot = ReadPng(dir_ / "v.png");
+  int ink = 0;
+  for (int y = 0; y < 84; ++y)
+    for (int x = 0; x < 84; ++x) ink += shot.At(194 + x, kBar + 378 + y) != shot.At(4, kBar + 390);
+  EXPECT_GT(ink, 400);
+}
+
 // Every view, reached by taps given in QVGA pixels times `scale`.
 std::string EveryView(int scale) {
   const auto tap = [&](int x, int y) { return "tap " + std::to_string(x * scale) + " " + std::to_string(y * scale) + "\n"; };
