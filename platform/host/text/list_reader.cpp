@@ -95,9 +95,12 @@ std::vector<std::vector<ListCell>> ReadListCells(HWND list, const std::vector<Li
   COLORREF listBk = static_cast<COLORREF>(SendMessage(list, LVM_GETTEXTBKCOLOR, 0, 0));
   if (listBk == CLR_DEFAULT || listBk == CLR_NONE) listBk = GetSysColor(COLOR_WINDOW);
 
-  // What the owner draws goes into a scratch bitmap; the cells stand on one row at its top.
+  // What the owner draws goes into a scratch bitmap; the cells stand on one row at its top. It is
+  // as wide as the columns, since it is made (and cleared) at every read.
+  int total = 0;
+  for (const ListColumn& c : columns) total += std::max(0, c.width);
   HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = dc ? CreateCompatibleBitmap(dc, kScratchWidth, kScratchHeight) : nullptr;
+  HBITMAP bitmap = dc ? CreateCompatibleBitmap(dc, std::clamp(total, 1, kScratchWidth), kScratchHeight) : nullptr;
   HGDIOBJ old = bitmap ? SelectObject(dc, bitmap) : nullptr;
   const int rowHeight = kScratchHeight / 2;
 
@@ -107,8 +110,6 @@ std::vector<std::vector<ListCell>> ReadListCells(HWND list, const std::vector<Li
   const LRESULT listResult = SendCustomDraw(list, cd, CDDS_PREPAINT);
   for (int item = first; item < first + count; ++item) {
     std::vector<ListCell> row;
-    int total = 0;
-    for (const ListColumn& c : columns) total += c.width;
     cd.nmcd.rc = RECT{0, 0, total, rowHeight};
     cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item);
     cd.iSubItem = 0;
