@@ -4,6 +4,7 @@
 #include "platform/base/ustring.h"
 #include "platform/kernel/files.h"
 #include "platform/ndis/capture/capture_radio.h"
+#include "platform/ndis/monitor/monitor_radio.h"
 #include "platform/ndis/nl80211/radio_nl80211.h"
 #include "platform/ndis/sim/radio_sim.h"
 
@@ -27,6 +28,12 @@ bool InstallRadio(std::u16string_view source, std::string& error) {
     InstallRadioSource(std::move(capture));
     return true;
   }
+  if (IsMonitorSource(text)) {
+    auto monitor = OpenMonitorRadio(text, error);
+    if (!monitor) return false;
+    InstallRadioSource(std::move(monitor));
+    return true;
+  }
   if (text == "sim") {
     if (!ParseScenario(DefaultScenarioJson(), "built-in scenario", scenario, error)) return false;
   } else if (text.rfind("sim:", 0) == 0) {
@@ -45,7 +52,7 @@ bool InstallRadio(std::u16string_view source, std::string& error) {
     InstallRadioSource(std::make_shared<Nl80211Radio>());
     return true;
   } else {
-    error = "unknown radio source \"" + text + "\" (use sim, sim:FILE, capture:FILE or nl80211)";
+    error = "unknown radio source \"" + text + "\" (use sim, sim:FILE, capture:FILE, monitor:IFACE or nl80211)";
     return false;
   }
   InstallRadioSource(std::make_shared<ScenarioRadio>(std::move(scenario)));
