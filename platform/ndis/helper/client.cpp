@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -29,8 +30,8 @@ std::string RadioHelperPath() {
   // Installed: PREFIX/bin/fernwick and PREFIX/lib/fernwick/fernwick-radio. Built: build/src/app/
   // fernwick and build/platform/ndis/helper/fernwick-radio.
   for (const char* relative : {"/../lib/fernwick/fernwick-radio", "/../../platform/ndis/helper/fernwick-radio"}) {
-    const std::string path = dir + relative;
-    if (IsExecutable(path)) return path;
+    char resolved[PATH_MAX];
+    if (realpath((dir + relative).c_str(), resolved) && IsExecutable(resolved)) return resolved;
   }
   return {};
 }
