@@ -1,7 +1,9 @@
 // Runs the whole program (the fernwick executable, with its real global objects) in the headless
 // host on scenarios and scripts, and reads what it leaves: the window dump, screenshots, the
 // registry file and the export file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <nlohmann/json.hpp>
@@ -10,6 +12,7 @@
 
 #include "tests/e2e/e2e_util.h"
 #include "tests/e2e/soak_scenario.h"
+#include "tests/platform/ndis/capture_frames.h"
 
 namespace {
 
@@ -421,6 +424,92 @@ TEST_F(Fernwick, FullRunScreenshotsInPortraitAndLandscape) {
 }
 
 // ---- Ending --------------------------------------------------------------------------------------
+
+// ---- Messages --------------------------------------------------------------------------------------
+
+TEST_F(Fernwick, TextFromFilesReachesStandardErrorEscaped) {
+  const std::string hostile = "\x1b]52;c;cHduZWQ=\x07\x1b[2J";
+  struct Case {
+    const char* what;
+    json scenario;
+    std::string extra;
+    int code;
+  };
+  json named = Street(json::array({Steady("02:00:00:00:00:01", "Net", -50)}),
+                      json::array({{{"name", "WLAN1" + hostile}, {"wireless", true}}}));
+  json unknown = Street(json::array());
+  unknown[hostile] = 1;
+  const Case cases[] = {
+      {"a scenario's unknown field", unknown, "", 2},
+      {"a traced adapter name", named, " --trace", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = RunProgram("wait 3000\nok\n", Scenario(c.scenario) + c.extra);
+    EXPECT_EQ(r.code, c.code) << r.errors;
+    EXPECT_EQ(r.errors.find('\x1b'), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find('\x07'), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("\\x1B]52;c;cHduZWQ=\\x07\\x1B[2J"), std::string::npos) << r.errors;
+  }
+}
+
+// ---- A capture read live -------------------------------------------------------------------------
+
+// A pcap of plain 802.11 beacons, one a second apart, as tcpdump -w - would write it.
+std::string PcapOfBeacons(const std::vector<std::string>& names) {
+  Bytes pcap;
+  for (DWORD v : {0xA1B2C3D4u, 0x00040002u, 0u, 0u, 65535u, 105u /* plain 802.11 */}) PutLe32(pcap, v);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const Bytes frame = Beacon(Mac(static_cast<BYTE>(i + 1)), names[i]);
+    for (DWORD v : {static_cast<DWORD>(1700000000 + i), 0u, static_cast<DWORD>(frame.size()), static_cast<DWORD>(frame.size())})
+      PutLe32(pcap, v);
+    pcap.insert(pcap.end(), frame.begin(), frame.end());
+  }
+  return std::string(pcap.begin(), pcap.end());
+}
+
+bool Lists(const json& tree, const std::string& name) {
+  for (const json& row : Rows(tree))
+    if (!row.empty() && row[0] == name) return true;
+  return false;
+}
+
+TEST_F(Fernwick, ACaptureFromAPipeIsReadLiveAndNeverHoldsTheProgram) {
+  const std::string fifo = Path("air");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string script = "wait 5000\ndump live.json\nok\n";
+  const std::string program = "timeout 60 " FERNWICK_APP;
+  // Nobody writes: the program starts, runs and ends normally all the same.
+  RunResult r = Run(program, script, "--radio capture:" + fifo);
+  ASSERT_EQ(r.code, 0) << r.errors;
+  EXPECT_EQ(Items(Dump("live.json")), 0);
+
+  // Frames in the pipe, its writer still there: read by the pipe's name and as standard input.
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // a writer that never blocks
+  ASSERT_GE(writer, 0);
+  for (const std::string& radio : {"--radio capture:" + fifo, "--radio capture:- < " + fifo}) {
+    SCOPED_TRACE(radio);
+    const std::string bytes = PcapOfBeacons({"Live", "Later"});
+    ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    r = Run(program, script, radio);
+    ASSERT_EQ(r.code, 0) << r.errors;
+    const json live = Dump("live.json");
+    EXPECT_TRUE(Lists(live, "Live") && Lists(live, "Later")) << Rows(live);
+  }
+  ::close(writer);
+
+  // Standard input cannot bring both the script and the capture.
+  const std::string both = "cd " + dir_.string() + " && echo ok | timeout 60 " FERNWICK_APP " --headless --radio capture:- 2> " + Path("both.txt");
+  EXPECT_EQ(WEXITSTATUS(std::system(both.c_str())), 2);
+  EXPECT_NE(ReadText(Path("both.txt")).find("the script needs --script FILE"), std::string::npos) << ReadText(Path("both.txt"));
+
+  // What cannot be a capture is refused at once, by name.
+  for (const std::string& file : {std::string("/dev/zero"), dir_.string()}) {
+    r = Run(program, script, "--radio capture:" + file);
+    EXPECT_EQ(r.code, 2) << r.errors;
+    EXPECT_NE(r.errors.find(file + ": cannot read the capture file: it is a"), std::string::npos) << r.errors;
+  }
+}
 
 TEST_F(Fernwick, ExitAndTheCaptionsOkBothSaveTheSettingsAndWriteTheExport) {
   for (const std::string& closing : {TapButton(kExitPortrait), std::string("ok\n")}) {

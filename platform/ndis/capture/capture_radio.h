@@ -41,7 +41,9 @@ class CaptureRadio : public IRadioSource {
   };
 
   // Opens the file and reads its first frame; playing starts at device time `now`. Null with a
-  // message naming the file when it is not a readable 802.11 capture with at least one frame.
+  // message naming the file when it is not a readable 802.11 capture with at least one frame, or
+  // is a folder or a device. A pipe (a FIFO, or standard input for "-") is opened at once and read
+  // live: each frame plays when it comes, and the clock starts with the first.
   static std::shared_ptr<CaptureRadio> Open(const std::string& file, const CaptureOptions& options, ULONGLONG now,
                                             std::string& error);
   ~CaptureRadio() override;
@@ -83,6 +85,7 @@ class CaptureRadio : public IRadioSource {
   std::string m_fileName;
   CaptureOptions m_options;
   ULONGLONG m_start = 0;  // device time at which playing started
+  bool m_clockStarted = true;  // a live capture's starts with its first frame
   std::unique_ptr<CaptureFile> m_file;
   Stats m_stats;
 

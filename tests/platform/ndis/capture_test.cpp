@@ -1,12 +1,17 @@
 // Capture replay: frames under each link type become what the driver reports, malformed ones are
 // skipped, and a capture file plays on the device clock with its window, speed and loop.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "platform/base/trace.h"
 #include "platform/kernel/clock.h"
@@ -318,6 +323,17 @@ class CaptureReplay : public ::testing::Test {
     EXPECT_EQ(pos, list.size());
     return seen;
   }
+  // Scans at the device clock's present until `done` holds: a live capture's frames come through a
+  // thread of its own, so the test waits for it (never long: the frames are written by then).
+  template <class Done>
+  static std::map<BYTE, LONG> ScanUntil(CaptureRadio& radio, Done done) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done(radio) && std::chrono::steady_clock::now() < giveUp) {
+      Scan(radio, DeviceClock::Now());
+      std::this_thread::yield();
+    }
+    return Scan(radio, DeviceClock::Now());
+  }
   std::map<BYTE, LONG> ScanAt(CaptureRadio& radio, double seconds) {
     return Scan(radio, start + static_cast<ULONGLONG>(seconds * 1000));
   }
@@ -475,6 +491,55 @@ TEST_F(CaptureReplay, MemoryFollowsTheNetworksHeardNotTheFile) {
   EXPECT_EQ(radio->stats().frames, 2000u);
 }
 
+TEST_F(CaptureReplay, APipeIsReadLiveEachFrameWhenItComes) {
+  using Seen = std::map<BYTE, LONG>;
+  const std::string fifo = dir.Path("live");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  auto radio = CaptureRadio::Open(fifo, {}, start, error);  // no writer yet: opened at once all the same
+  ASSERT_TRUE(radio) << error;
+  EXPECT_EQ(Scan(*radio, DeviceClock::Now() + 1000), Seen{});
+
+  // The writer starts late, and its frames are an hour apart: each plays as it comes.
+  const std::string file = dir.Path("frames.pcap");
+  WritePcap(file, kLinkIeee80211, {{0, Beacon(Mac(1), "One")}, {3600, Beacon(Mac(2), "Two")}});
+  const std::string bytes = TempDir::Read(file);
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  DeviceClock::Advance(30000);
+  ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  EXPECT_EQ(ScanUntil(*radio, [](CaptureRadio& r) { return r.stats().frames == 2; }), (Seen{{1, kDefault}, {2, kDefault}}));
+  // The window counts from when they came, not from the open.
+  DeviceClock::Advance(9000);
+  EXPECT_EQ(Scan(*radio, DeviceClock::Now()).size(), 2u);
+  DeviceClock::Advance(2000);
+  EXPECT_EQ(Scan(*radio, DeviceClock::Now()), Seen{});
+
+  // The writer's end is the capture's end.
+  ::close(writer);
+  ScanUntil(*radio, [](CaptureRadio& r) { return r.stats().passes > 0; });
+  EXPECT_EQ(radio->stats().passes, 1u);
+  EXPECT_EQ(radio->stats().frames, 2u);
+}
+
+TEST_F(CaptureReplay, ALoopReopensWithoutWaitingAndRefusesAFolderOrADevice) {
+  SetTraceEnabled(false);
+  for (const std::string what : {"fifo", "folder", "device"}) {
+    SCOPED_TRACE(what);
+    auto radio = Open(Walk(), {.loop = true});
+    ASSERT_TRUE(radio);
+    const std::string path = dir.Path("walk" + std::to_string(files) + ".pcap");
+    EXPECT_EQ(ScanAt(*radio, 10.0).size(), 2u);
+    std::filesystem::remove(path);
+    const bool made = what == "fifo"     ? ::mkfifo(path.c_str(), 0600) == 0
+                      : what == "folder" ? std::filesystem::create_directory(path)
+                                         : ::symlink("/dev/zero", path.c_str()) == 0;
+    ASSERT_TRUE(made);
+    EXPECT_EQ(ScanAt(*radio, 40.0), (std::map<BYTE, LONG>{}));  // returns: nothing more is heard
+    EXPECT_EQ(radio->stats().passes, 1u);
+  }
+}
+
 TEST_F(CaptureReplay, FilesThatAreNoCaptureOfTheAirAreRefused) {
   SetTraceEnabled(false);
   const std::string text = dir.Path("notes.txt");
@@ -491,6 +556,7 @@ TEST_F(CaptureReplay, FilesThatAreNoCaptureOfTheAirAreRefused) {
   const std::pair<std::string, std::string> cases[] = {
       {dir.Path("missing.pcap"), "cannot open the capture file"},
       {dir.Path(""), "folder"},
+      {"/dev/zero", "a device"},
       {empty, "is empty"},
       {text, "not a pcap or pcapng capture"},
       {truncated, "not a pcap or pcapng capture"},
