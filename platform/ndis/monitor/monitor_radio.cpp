@@ -335,8 +335,9 @@ bool MonitorRadio::SetUp() {
   int fd = -1;
   const int r = m_helper->Call(radio_helper::Op::OpenCapture, capture, 0, 0, nullptr, &fd);
   if (r) {
-    Say(r == ENETDOWN ? std::string("the interface is down; no adapter until it is up")
-                      : std::string("cannot capture on it: ") + std::strerror(r) + " (no adapter)");
+    Say(r == ENETDOWN     ? std::string("the interface is down; no adapter until it is up")
+        : r == EOPNOTSUPP ? std::string("neither a wireless interface nor a monitor (it delivers no radiotap frames); no adapter")
+                          : std::string("cannot capture on it: ") + std::strerror(r) + " (no adapter)");
     return false;
   }
   FilterFrames(fd);
