@@ -129,7 +129,7 @@ GUEST
 # hopping on a monitor interface added on a radio of its own. Separate from the runs above.
 cat >>"$TREE/test/run" <<'GUEST'
 H=/lib/fernwick/fernwick-radio
-live() {  # live NAME SECONDS RADIO [WHILE]: unattended on real time as the user, ended by SIGTERM
+live() {  # live NAME SECONDS RADIO [WHILE]: unattended on real time as the user, ended by $SIG (TERM)
   D=/tmp/$1; mkdir -p $D && chmod 777 $D
   su scanner -c "cd $D && exec /test/fernwick --trace --radio $3 --registry $D/registry.reg --program-dir $D </dev/null >/dev/null 2>$D/trace.txt" &
   P=$!
@@ -137,7 +137,7 @@ live() {  # live NAME SECONDS RADIO [WHILE]: unattended on real time as the user
   sleep $2
   echo "FWCAPS $1 $(cat /proc/$P/comm) $(grep CapEff /proc/$P/status) helper $(grep CapEff /proc/$(pidof fernwick-radio | cut -d' ' -f1)/status 2>/dev/null)"
   echo "FWIFACES $1 BEGIN"; iw dev | grep -E 'Interface|type'; echo "FWIFACES $1 END"
-  kill -TERM $P; wait $P; echo "FWRUN $1 rc=$?"
+  kill -${SIG:-TERM} $P; wait $P; echo "FWRUN $1 rc=$?"
   for i in $(seq 1 30); do iw dev | grep -q fwmon || break; sleep 0.1; done
   echo "FWAFTER $1 BEGIN"; iw dev | grep -E 'Interface|type'; echo "FWAFTER $1 END"
   show $1 export $D/Fernwick.txt
@@ -164,11 +164,12 @@ echo "FWSETCAP $(/test/setcap cap_net_admin,cap_net_raw+ep $H 2>&1 && echo ok) $
 list helper scanner
 # hwsim0 hears every simulated radio; a client's directed probe names the hidden network (from the
 # sixth radio: wlan1 is still busy with the scans the program started).
-live mon-hwsim 4 monitor:hwsim0 "ip link set wlan5 up; iw dev wlan5 scan freq 2437 ssid hidden-net >/dev/null; ip link set wlan5 down"
+SIG=HUP live mon-hwsim 4 monitor:hwsim0 "ip link set wlan5 up; iw dev wlan5 scan freq 2437 ssid hidden-net >/dev/null; ip link set wlan5 down"
 live hop 5 monitor:wlan5,channels=1,6,11,36,dwell=200
-live hopall 1 monitor:wlan5
+# Killed outright: the helper still removes the monitor interface when the program's end closes.
+SIG=KILL live hopall 1 monitor:wlan5
 # The monitor interface goes down under the program and comes back: the adapter goes and returns.
-live mon-unplug 3 monitor:wlan5,channels=6 'M=$(iw dev | sed -n "s/.*Interface \(fwmon[0-9]*\)/\1/p"); ip link set $M down; sleep 1.5; ip link set $M up'
+SIG=INT live mon-unplug 3 monitor:wlan5,channels=6 'M=$(iw dev | sed -n "s/.*Interface \(fwmon[0-9]*\)/\1/p"); ip link set $M down; sleep 1.5; ip link set $M up'
 GUEST
 chmod +x "$TREE/test/run"
 ( cd "$TREE" && find . | "$HWSIM_DIR/rootfs/bin/busybox" cpio -o -H newc 2>/dev/null | gzip -1 ) >"$HWSIM_DIR/fernwick/extra.cpio.gz"
@@ -266,10 +267,13 @@ radio_checks() {  # radio_checks LOG OUT
   # nl80211 as the plain user: the helper triggered the scans, the list matches iw's.
   section FWTRACE helper "$log" | grep -q "are triggered" || { echo "FAIL helper: the user's scans were not triggered through the helper"; ok=1; }
   compare "helper: the user's export" "$(exported "$out/helper")" "$(reference helper "$log")" show || ok=1
+  # Ended by SIGTERM (mon-nocap, hop), SIGHUP (mon-hwsim) and SIGINT (mon-unplug): normally, with the
+  # export; by SIGKILL (hopall): 137, and the helper cleans up all the same.
   for run in mon-nocap mon-hwsim hop hopall mon-unplug; do
     echo "trace ($run):"; section FWTRACE "$run" "$log" | sed 's/^/    /'
     rc=$(sed -n "s/.*FWRUN $run rc=\([0-9]*\).*/\1/p" "$log")
-    [[ $rc == 0 ]] || { echo "FAIL $run: the program ended with ${rc:-nothing} after SIGTERM (0 wanted)"; ok=1; }
+    want=$([[ $run == hopall ]] && echo 137 || echo 0)
+    [[ $rc == "$want" ]] || { echo "FAIL $run: the program ended with ${rc:-nothing} after its signal ($want wanted)"; ok=1; }
     section FWAFTER "$run" "$log" | grep -q fwmon && { echo "FAIL $run: the monitor interface was left behind"; ok=1; }
   done
   section FWTRACE mon-nocap "$log" | grep -q "capturing needs CAP_NET_RAW" || { echo "FAIL mon-nocap: the missing capability was not named"; ok=1; }
