@@ -34,6 +34,7 @@ FONTS="/usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf /usr/
 [[ $(id -u) -eq 0 ]] || { echo "hwsim: run as root (qemu set-up and the guest image need it)" >&2; exit 2; }
 [[ -x $PROGRAM && -x $HELPER ]] || { echo "hwsim: build first: $PROGRAM or $HELPER is missing" >&2; exit 2; }
 [[ -x $RECIPE/run.sh ]] || { echo "hwsim: no recipe at $RECIPE" >&2; exit 2; }
+command -v tcpdump >/dev/null || { echo "hwsim: tcpdump is missing (tools/packages.txt installs it)" >&2; exit 2; }
 for font in $FONTS; do [[ -f $font ]] || { echo "hwsim: $font is missing (tools/packages.txt installs it)" >&2; exit 2; }; done
 
 # The guest image, once: the kernel, busybox, hostapd and iw as Debian packages.
@@ -57,7 +58,10 @@ for font in $FONTS; do cp -L --parents "$font" "$TREE"; done
 mkdir -p "$TREE/lib/fernwick"
 strip -o "$TREE/lib/fernwick/fernwick-radio" "$HELPER"
 cp /usr/sbin/setcap /usr/sbin/getcap "$TREE/test/"
-for lib in $(ldd "$HELPER" /usr/sbin/setcap | awk '/=> \//{print $3} /^\s*\/lib/{print $1}' | sort -u); do cp -L --parents "$lib" "$TREE"; done
+# A flood for monitor mode (tools/hwsim_inject.c) and tcpdump, the baseline it is measured against.
+cc -O2 -static -o "$TREE/test/hwsim_inject" tools/hwsim_inject.c
+cp "$(command -v tcpdump)" "$TREE/test/tcpdump"
+for lib in $(ldd "$HELPER" /usr/sbin/setcap "$(command -v tcpdump)" | awk '/=> \//{print $3} /^\s*\/lib/{print $1}' | sort -u); do cp -L --parents "$lib" "$TREE"; done
 cat >"$TREE/etc/fonts/fonts.conf" <<'CONF'
 <?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
@@ -141,14 +145,14 @@ live() {  # live NAME SECONDS RADIO [WHILE]: unattended on real time as the user
   for i in $(seq 1 30); do iw dev | grep -q fwmon || break; sleep 0.1; done
   echo "FWAFTER $1 BEGIN"; iw dev | grep -E 'Interface|type'; echo "FWAFTER $1 END"
   show $1 export $D/Fernwick.txt
-  echo "FWTRACE $1 BEGIN"; grep -E 'MonitorRadio|Nl80211Radio' $D/trace.txt | sed 's/ [0-9]* frames//' | sort | uniq -c; echo "FWTRACE $1 END"
+  echo "FWTRACE $1 BEGIN"; grep -E 'MonitorRadio|Nl80211Radio' $D/trace.txt | sort | uniq -c; echo "FWTRACE $1 END"
   echo "FWIW $1 BEGIN"; iw dev wlan1 scan dump; echo "FWIW $1 END"
 }
-# The radios afresh (the runs above removed wlan1), six of them: access points on channels 1, 6
-# (the three of the recipe), 11 and 36, the station wlan1, and a sixth radio whose managed
-# interface (left down) gets a monitor interface from the helper for hopping.
+# The radios afresh (the runs above removed wlan1), seven of them: access points on channels 1, 6
+# (the three of the recipe), 11 and 36, the station wlan1, a sixth radio whose managed interface
+# (left down) gets a monitor interface from the helper for hopping, and a seventh that floods.
 kill $(cat /run/hostapd.pid) 2>/dev/null; sleep 0.5
-rmmod mac80211_hwsim && modprobe mac80211_hwsim radios=6 && ip link set hwsim0 up
+rmmod mac80211_hwsim && modprobe mac80211_hwsim radios=7 && ip link set hwsim0 up
 for ap in "wlan2 g 1 hop-1" "wlan3 g 11 hop-11" "wlan4 a 36 hop-36"; do
   set -- $ap
   printf 'interface=%s\ndriver=nl80211\nhw_mode=%s\nchannel=%s\nbeacon_int=20\ncountry_code=US\nssid=%s\n' $1 $2 $3 $4 >/tmp/$4.conf
@@ -170,6 +174,14 @@ live hop 5 monitor:wlan5,channels=1,6,11,36,dwell=200
 SIG=KILL live hopall 1 monitor:wlan5
 # The monitor interface goes down under the program and comes back: the adapter goes and returns.
 SIG=INT live mon-unplug 3 monitor:wlan5,channels=6 'M=$(iw dev | sed -n "s/.*Interface \(fwmon[0-9]*\)/\1/p"); ip link set $M down; sleep 1.5; ip link set $M up'
+# A flood of made-up addresses from the seventh radio, as fast as the guest sends them: heard on
+# hwsim0 by tcpdump -w /dev/null (the baseline), then by the program, which must keep its table
+# bounded and the real networks listed.
+iw phy $(cat /sys/class/net/wlan6/phy80211/name) interface add inj0 type monitor && ip link set inj0 up
+/test/tcpdump -Z root -i hwsim0 -w /dev/null 2>/tmp/tcpdump.txt & T=$!
+sleep 1; echo "FWINJECT tcpdump $(/test/hwsim_inject inj0 3 100000)"; sleep 0.5; kill -INT $T; wait $T
+echo "FWTCPDUMP $(grep -E 'captured|received|dropped' /tmp/tcpdump.txt | tr '\n' ' ')"
+live flood 1.5 monitor:hwsim0 'echo "FWINJECT flood $(/test/hwsim_inject inj0 3 100000)"'
 GUEST
 chmod +x "$TREE/test/run"
 ( cd "$TREE" && find . | "$HWSIM_DIR/rootfs/bin/busybox" cpio -o -H newc 2>/dev/null | gzip -1 ) >"$HWSIM_DIR/fernwick/extra.cpio.gz"
@@ -269,8 +281,8 @@ radio_checks() {  # radio_checks LOG OUT
   compare "helper: the user's export" "$(exported "$out/helper")" "$(reference helper "$log")" show || ok=1
   # Ended by SIGTERM (mon-nocap, hop), SIGHUP (mon-hwsim) and SIGINT (mon-unplug): normally, with the
   # export; by SIGKILL (hopall): 137, and the helper cleans up all the same.
-  for run in mon-nocap mon-hwsim hop hopall mon-unplug; do
-    echo "trace ($run):"; section FWTRACE "$run" "$log" | sed 's/^/    /'
+  for run in mon-nocap mon-hwsim hop hopall mon-unplug flood; do
+    echo "trace ($run, the counts of frames heard left out):"; section FWTRACE "$run" "$log" | grep -v ': heard ' | sed 's/^/    /'
     rc=$(sed -n "s/.*FWRUN $run rc=\([0-9]*\).*/\1/p" "$log")
     want=$([[ $run == hopall ]] && echo 137 || echo 0)
     [[ $rc == "$want" ]] || { echo "FAIL $run: the program ended with ${rc:-nothing} after its signal ($want wanted)"; ok=1; }
@@ -300,6 +312,19 @@ radio_checks() {  # radio_checks LOG OUT
   [[ ${n:-0} -ge 14 ]] || { echo "FAIL hopall: the default hop list has ${n:-no} channels"; ok=1; }
   section FWTRACE mon-unplug "$log" | grep -q "capture stopped" && section FWTRACE mon-unplug "$log" | grep -q "listening again" ||
     { echo "FAIL mon-unplug: the adapter did not go and come back with its interface"; ok=1; }
+  # The flood: bounded, the real networks kept; frames heard beside tcpdump's on the same air.
+  unpack flood "$log" "$out/flood"
+  flood=$(exported "$out/flood")
+  rows=$(grep -c . <<<"$flood")
+  tcpsent=$(sed -n 's/.*FWINJECT tcpdump \([0-9]*\).*/\1/p' "$log")
+  tcpgot=$(sed -n 's/.*FWTCPDUMP \([0-9]*\) packets captured.*/\1/p' "$log")
+  sent=$(sed -n 's/.*FWINJECT flood \([0-9]*\).*/\1/p' "$log")
+  heard=$(section FWTRACE flood "$log" | sed -n 's/.*heard \([0-9]*\) frames.*/\1/p' | sort -n | tail -1)
+  echo "flood: tcpdump -w /dev/null captured ${tcpgot:-?} of ${tcpsent:-?} frames sent in 3 s; the program heard ${heard:-?} of ${sent:-?}; it lists $rows networks"
+  [[ $rows -le 4102 ]] || { echo "FAIL flood: $rows networks listed, more than the table's bound"; ok=1; }
+  for want in '|open-net|6|' '|wpa2-net|6|' '|hop-1|1|' '|hop-11|11|' '|hop-36|36|'; do
+    grep -qF "$want" <<<"$flood" || { echo "FAIL flood: the real network like $want was lost"; ok=1; }
+  done
   return $ok
 }
 

@@ -30,8 +30,13 @@ constexpr const char* kName = "MonitorRadio";
 constexpr unsigned kScanMs = 300;
 // After a fault the capture is tried again this often: no busy loop while the interface is gone.
 constexpr auto kRetry = std::chrono::milliseconds(1000);
-// Frames read at one wake before the loop looks at the clock (hops, the stop) again.
+// Frames read at one wake before the loop looks at the clock (hops, the stop) again, and at one call.
 constexpr int kFramesPerWake = 256;
+constexpr int kFramesPerCall = 64;
+// Room for one frame: the largest 802.11 frame (an A-MSDU of 7,935 bytes) with its radiotap header.
+constexpr std::size_t kFrameRoom = 8192;
+// The counts of frames heard go to the trace this often while they change.
+constexpr auto kCountsEvery = std::chrono::milliseconds(1000);
 // Sweeps of a full table at most this often, so that a flood costs no more than a pass per interval.
 constexpr unsigned long long kSweepEveryMs = 100;
 
@@ -264,7 +269,7 @@ MonitorRadio::MonitorRadio(MonitorOptions options, std::unique_ptr<RadioHelper> 
       m_adapter(Utf8ToUtf16(m_options.interface)),
       m_helper(std::move(helper)),
       m_helperProblem(std::move(helperProblem)),
-      m_buffer(65536) {
+      m_buffer(kFramesPerCall * kFrameRoom) {
   if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) m_wake[0] = m_wake[1] = -1;
   SetUp();
   if (m_helper && m_wake[0] >= 0) m_thread = std::thread([this] { Run(); });
@@ -385,25 +390,57 @@ void MonitorRadio::Hop() {
 }
 
 void MonitorRadio::Read() {
-  for (int i = 0; i < kFramesPerWake; ++i) {
-    const ssize_t n = recv(m_capture, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT | MSG_TRUNC);
+  // Frames come in batches, one system call each, as many as a wake allows.
+  mmsghdr messages[kFramesPerCall];
+  iovec parts[kFramesPerCall];
+  for (int wake = 0; wake < kFramesPerWake; wake += kFramesPerCall) {
+    for (int i = 0; i < kFramesPerCall; ++i) {
+      parts[i] = {m_buffer.data() + static_cast<std::size_t>(i) * kFrameRoom, kFrameRoom};
+      messages[i] = {};
+      messages[i].msg_hdr.msg_iov = &parts[i];
+      messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int n = recvmmsg(m_capture, messages, kFramesPerCall, MSG_DONTWAIT, nullptr);
     if (n < 0) {
       if (errno == EAGAIN || errno == EINTR) return;
       Say(std::string("capture stopped: ") + std::strerror(errno) + "; no adapter until the interface is back");
       TearDown();
       return;
     }
-    // A frame longer than the buffer arrives cut: the parser sees only what is there.
-    const std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(n), m_buffer.size());
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_networks.Take(m_buffer.data(), size, NowMs());
+    const unsigned long long now = NowMs();
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      // A frame longer than its room arrives cut: the parser sees only what is there.
+      for (int i = 0; i < n; ++i) m_networks.Take(static_cast<const BYTE*>(parts[i].iov_base), messages[i].msg_len, now);
+    }
+    if (n < kFramesPerCall) return;
   }
+}
+
+void MonitorRadio::TraceCounts() {
+  LiveNetworks::Stats stats;
+  std::size_t held = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    stats = m_networks.stats();
+    held = m_networks.Held();
+  }
+  if (stats.frames == m_tracedFrames) return;
+  m_tracedFrames = stats.frames;
+  Trace("%s: %s: heard %llu frames, %llu beacons and probe responses, %llu malformed, %llu new addresses dropped "
+        "while the table was full; %zu networks held",
+        kName, m_options.interface.c_str(), stats.frames, stats.networkFrames, stats.malformed, stats.dropped, held);
 }
 
 void MonitorRadio::Run() {
   auto retryAt = std::chrono::steady_clock::now() + kRetry;
+  auto countsAt = std::chrono::steady_clock::now() + kCountsEvery;
   while (!m_stop) {
     const auto now = std::chrono::steady_clock::now();
+    if (now >= countsAt) {
+      countsAt = now + kCountsEvery;
+      TraceCounts();
+    }
     if (m_capture < 0 && now >= retryAt) {
       retryAt = now + kRetry;
       if (SetUp()) {
@@ -412,7 +449,7 @@ void MonitorRadio::Run() {
       }
     }
     if (m_capture >= 0) Hop();
-    auto until = m_capture >= 0 ? (m_hopping ? m_hopAt : now + kRetry) : retryAt;
+    auto until = std::min(countsAt, m_capture >= 0 ? (m_hopping ? m_hopAt : now + kRetry) : retryAt);
     const int timeout = static_cast<int>(std::clamp<long long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count(), 0, 1000));
     pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {m_capture, POLLIN, 0}};

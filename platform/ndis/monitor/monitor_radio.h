@@ -100,6 +100,7 @@ class MonitorRadio : public IRadioSource {
   void Hop();
   void Read();
   void Say(const std::string& text);
+  void TraceCounts();
 
   MonitorOptions m_options;
   std::u16string m_adapter;
@@ -115,6 +116,7 @@ class MonitorRadio : public IRadioSource {
   int m_wake[2] = {-1, -1};
   std::vector<BYTE> m_buffer;
   std::set<std::string> m_said;
+  unsigned long long m_tracedFrames = 0;
 
   std::mutex m_mutex;  // guards m_networks
   LiveNetworks m_networks;
