@@ -15,6 +15,7 @@ bool InstallRadio(std::u16string_view source, std::string& error) {
     auto real = std::make_shared<Nl80211Radio>();
     if (!real->WirelessInterfaces().empty()) {
       Trace("%s: no --radio given; a wireless interface is present, using nl80211", "InstallRadio");
+      real->StartHelper();
       InstallRadioSource(std::move(real));
       return true;
     }
@@ -49,7 +50,9 @@ bool InstallRadio(std::u16string_view source, std::string& error) {
     }
     if (!ParseScenario(contents, file, scenario, error)) return false;
   } else if (text == "nl80211") {
-    InstallRadioSource(std::make_shared<Nl80211Radio>());
+    auto real = std::make_shared<Nl80211Radio>();
+    real->StartHelper();
+    InstallRadioSource(std::move(real));
     return true;
   } else {
     error = "unknown radio source \"" + text + "\" (use sim, sim:FILE, capture:FILE, monitor:IFACE or nl80211)";

@@ -129,6 +129,7 @@ RadioHelper* Nl80211Radio::Helper() {
     problem = "the radio helper " + m_helper->path() + " lacks CAP_NET_ADMIN";
     m_helper.reset();
   }
+  if (m_helper) TraceOnce("the radio helper " + m_helper->path() + " holds CAP_NET_ADMIN; scans are triggered through it");
   if (!m_helper) {
     const std::string how = problem.rfind("the radio helper fernwick-radio is not installed", 0) == 0
                                 ? "install Fernwick's package, which gives it the capability"

@@ -26,6 +26,9 @@ class Nl80211Radio : public IRadioSource {
   std::vector<BYTE> ScanResult(std::u16string_view adapter, ULONGLONG at) override;
   std::optional<std::array<BYTE, 6>> AssociatedBssid(std::u16string_view adapter, ULONGLONG now) override;
 
+  // Starts the radio helper now rather than at the first scan, so that what it lacks is said at
+  // start-up, before a host takes the terminal.
+  void StartHelper() { Helper(); }
   // The interface indexes nl80211 lists; empty (with a trace) when nl80211 cannot be reached.
   std::set<unsigned> WirelessInterfaces();
   // The kernel's scan list of one interface, as parsed; false when the dump failed.
@@ -39,7 +42,7 @@ class Nl80211Radio : public IRadioSource {
   // The kernel's network interfaces but the loopback ones, in index order, wireless marked.
   std::vector<RadioAdapter> ReadAdapters();
   Nl80211Socket* Connection();
-  // The helper, started at the first scan; null (said once) when it is missing or lacks the capability.
+  // The helper, started once; null (said once) when it is missing or lacks the capability.
   RadioHelper* Helper();
   void TraceOnce(const std::string& text);
   void Announce(const std::string& text);
