@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<BYTE> list = table.List(now);
   ULONG items = 0;
   std::memcpy(&items, list.data(), sizeof items);
-  if (items != table.Held()) std::abort();
+  if (items > table.Held()) std::abort();
   std::vector<SCAN_ENTRY> entries(items ? items : 1);
   if (CWifiVarn::DecodeBSSIDList(list.data(), static_cast<DWORD>(list.size()), entries.data(),
                                  static_cast<DWORD>(entries.size())) != items)

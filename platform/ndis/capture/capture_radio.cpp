@@ -28,6 +28,9 @@ constexpr std::string_view kPrefix = "capture";
 // A capture full of made-up stations must not grow without end; beyond this many, new stations
 // are not counted (the capture's own station is long known by then).
 constexpr std::size_t kMaxStations = 4096;
+// A flood of made-up networks must not grow the store without end either: past this many it keeps
+// those that a list would take first, as many as a list can hold.
+constexpr std::size_t kMostNetworks = 2 * kMostBssidListEntries;
 // Frame times are kept within this many seconds of the epoch, so that sums of them cannot overflow.
 constexpr long long kMaxSeconds = 1000000000000LL;
 
@@ -487,6 +490,7 @@ void CaptureRadio::Take() {
       }
       std::swap(n.bss, m_frame.bss);  // the old description's buffers serve the next frame
       n.heardAt = m_frameAt;
+      if (inserted && m_networks.size() > kMostNetworks) ForgetLeastHeard();
       break;
     }
     case FrameKind::Data: {
@@ -510,6 +514,19 @@ void CaptureRadio::Take() {
   }
 }
 
+void CaptureRadio::ForgetLeastHeard() {
+  using Entry = decltype(m_networks)::iterator;
+  std::vector<Entry> all;
+  all.reserve(m_networks.size());
+  for (auto it = m_networks.begin(); it != m_networks.end(); ++it) all.push_back(it);
+  const auto kept = all.begin() + static_cast<std::ptrdiff_t>(std::min(kMostBssidListEntries, all.size()));
+  std::nth_element(all.begin(), kept, all.end(), [](const Entry& a, const Entry& b) {
+    return HeardBefore({&a->second.bss, static_cast<long long>(a->second.heardAt)},
+                       {&b->second.bss, static_cast<long long>(b->second.heardAt)});
+  });
+  for (auto it = kept; it != all.end(); ++it) m_networks.erase(*it);
+}
+
 void CaptureRadio::PlayUntil(ULONGLONG target) {
   m_position = std::max(m_position, target);
   while (m_pending || (!m_ended && ReadNext())) {
@@ -531,10 +548,10 @@ std::vector<BYTE> CaptureRadio::ScanResult(std::u16string_view, ULONGLONG at) {
   heard.reserve(m_networks.size());
   for (const auto& entry : m_networks) heard.push_back(&entry.second);
   std::sort(heard.begin(), heard.end(), [](const Network* a, const Network* b) { return a->order < b->order; });
-  std::vector<const BssDescription*> entries;
+  std::vector<HeardBss> entries;
   entries.reserve(heard.size());
-  for (const Network* n : heard) entries.push_back(&n->bss);
-  return EncodeBssidListOf(entries);
+  for (const Network* n : heard) entries.push_back({&n->bss, static_cast<long long>(n->heardAt)});
+  return EncodeHeardBssidList(entries, kName);
 }
 
 std::optional<std::array<BYTE, 6>> CaptureRadio::AssociatedBssid(std::u16string_view, ULONGLONG now) {

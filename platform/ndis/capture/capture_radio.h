@@ -1,6 +1,7 @@
 // Capture replay: a pcap or pcapng file of the air, played on the device clock as if the device
 // were walking the street again (docs/capture.md). The file is read as time goes on, never whole:
-// what is kept is one record per network heard within the recency window.
+// what is kept is one record per network heard within the recency window, at most twice as many as
+// the adapter's list can hold.
 #pragma once
 
 #include <memory>
@@ -81,6 +82,8 @@ class CaptureRadio : public IRadioSource {
   // Reads and parses the next frame into m_frame; false at the end of the capture.
   bool ReadNext();
   void Take();
+  // Drops the networks a list would take last, down to as many as a list can hold.
+  void ForgetLeastHeard();
 
   std::string m_fileName;
   CaptureOptions m_options;

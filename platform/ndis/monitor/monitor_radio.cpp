@@ -258,10 +258,10 @@ std::vector<BYTE> LiveNetworks::List(unsigned long long nowMs) {
   heard.reserve(m_networks.size());
   for (const auto& e : m_networks) heard.push_back(&e.second);
   std::sort(heard.begin(), heard.end(), [](const Network* a, const Network* b) { return a->order < b->order; });
-  std::vector<const BssDescription*> entries;
+  std::vector<HeardBss> entries;
   entries.reserve(heard.size());
-  for (const Network* n : heard) entries.push_back(&n->bss);
-  return EncodeBssidListOf(entries);
+  for (const Network* n : heard) entries.push_back({&n->bss, static_cast<long long>(n->heardAt)});
+  return EncodeHeardBssidList(entries, kName);
 }
 
 MonitorRadio::MonitorRadio(MonitorOptions options, std::unique_ptr<RadioHelper> helper, std::string helperProblem)

@@ -92,10 +92,11 @@ void RegisterControlClass(LPCWSTR name, WNDPROC proc, int extraBytes, UINT style
 
 inline POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
+// An opaque empty text fills with the background colour and makes no brush.
 inline void FillSolid(HDC dc, const RECT& r, COLORREF color) {
-  HBRUSH brush = CreateSolidBrush(color);
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
+  const COLORREF old = SetBkColor(dc, color);
+  ExtTextOut(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+  SetBkColor(dc, old);
 }
 
 // A one-pixel frame inside r.

@@ -248,7 +248,8 @@ void PaintRow(HWND hwnd, HDC dc, const ListState* st, const Geometry& g, int ite
   const COLORREF defaultText = Resolve(st->textColor, COLOR_WINDOWTEXT);
   const COLORREF defaultBk = st->textBkColor == CLR_DEFAULT ? Resolve(st->bkColor, COLOR_WINDOW) : st->textBkColor;
   RECT rowArea{g.rows.left, y, g.rows.right, y + st->rowHeight};
-  FillSolid(dc, rowArea, Resolve(st->bkColor, COLOR_WINDOW));
+  const COLORREF rowFill = Resolve(st->bkColor, COLOR_WINDOW);
+  FillSolid(dc, rowArea, rowFill);
 
   NMLVCUSTOMDRAW cd;
   cd.nmcd.hdc = dc;
@@ -288,7 +289,7 @@ void PaintRow(HWND hwnd, HDC dc, const ListState* st, const Geometry& g, int ite
       postPaint = (cellResult & CDRF_NOTIFYPOSTPAINT) != 0;
     }
     RECT fill;
-    if (bk != CLR_NONE && IntersectRect(&fill, &textRect, &rowArea)) FillSolid(dc, fill, bk);
+    if (bk != CLR_NONE && bk != rowFill && IntersectRect(&fill, &textRect, &rowArea)) FillSolid(dc, fill, bk);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, text);
     {

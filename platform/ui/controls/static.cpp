@@ -26,6 +26,20 @@ UINT TextFormat(DWORD style) {
   return format;
 }
 
+// The part of r (client coordinates) that the ancestors' client areas leave visible: a text is
+// laid out there, so that one the parent's edge would cut is drawn smaller instead.
+RECT ShownPart(HWND hwnd, RECT r) {
+  MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  for (HWND w = hwnd, p = GetParent(w); p && (StyleOf(w) & WS_CHILD); w = p, p = GetParent(p)) {
+    RECT client;
+    GetClientRect(p, &client);
+    MapWindowPoints(p, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    if (!IntersectRect(&r, &r, &client)) return RECT{};
+  }
+  MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
 void Paint(HWND hwnd, StaticState* st) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
@@ -62,7 +76,8 @@ void Paint(HWND hwnd, StaticState* st) {
     const std::u16string text = GetWindowTextString(hwnd);
     if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     FontScope font(dc, st->font);
-    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &inner, TextFormat(style));
+    RECT shown = ShownPart(hwnd, inner);
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), IsRectEmpty(&shown) ? &inner : &shown, TextFormat(style));
   }
   EndPaint(hwnd, &ps);
 }

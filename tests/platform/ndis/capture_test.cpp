@@ -18,6 +18,7 @@
 #include "platform/ndis/capture/capture_radio.h"
 #include "tests/platform/kernel/tempdir.h"
 #include "tests/platform/ndis/capture_frames.h"
+#include "tests/platform/ndis/list_entries.h"
 #include "tests/platform/ndis/test_radio.h"
 
 namespace {
@@ -92,6 +93,14 @@ TEST(CaptureFrame, ModeNameAndChannelFromTheFrame) {
   EXPECT_EQ(out.bss.ssidLength, 5u);
   EXPECT_FALSE(out.nameRevealed);
   EXPECT_EQ(out.bss.dsConfig, 2462000u);
+
+  // A mesh point's beacon has neither the access point's nor the peer's bit.
+  for (const auto& [capability, mode] : {std::pair<WORD, ULONG>{0x0000, Ndis802_11AutoUnknown},
+                                         {0x0010, Ndis802_11AutoUnknown}, {0x0011, Ndis802_11Infrastructure},
+                                         {0x0003, Ndis802_11Infrastructure}}) {
+    ASSERT_EQ(Parse(kLinkIeee80211, Beacon(Mac(5), "mesh", capability), out), FrameKind::Network);
+    EXPECT_EQ(out.bss.infrastructureMode, mode) << capability;
+  }
 
   // A name element longer than a name keeps 32 bytes.
   ASSERT_EQ(Parse(kLinkIeee80211, Beacon(Mac(3), std::string(40, 'x')), out), FrameKind::Network);
@@ -309,18 +318,8 @@ class CaptureReplay : public ::testing::Test {
 
   // The networks of a scan that completes `ms` after the start: address byte 5 -> signal.
   static std::map<BYTE, LONG> Scan(CaptureRadio& radio, ULONGLONG at) {
-    const std::vector<BYTE> list = radio.ScanResult(kCaptureAdapter, at);
     std::map<BYTE, LONG> seen;
-    ULONG items = 0;
-    std::memcpy(&items, list.data(), 4);
-    std::size_t pos = 4;
-    for (ULONG i = 0; i < items; ++i) {
-      NDIS_WLAN_BSSID_EX e;
-      std::memcpy(&e, list.data() + pos, NDIS_WLAN_BSSID_EX_FIXED);
-      seen[e.MacAddress[5]] = e.Rssi;
-      pos += e.Length;
-    }
-    EXPECT_EQ(pos, list.size());
+    for (const auto& e : ListEntries(radio.ScanResult(kCaptureAdapter, at))) seen[e.head.MacAddress[5]] = e.head.Rssi;
     return seen;
   }
   // Scans at the device clock's present until `done` holds: a live capture's frames come through a
@@ -489,6 +488,32 @@ TEST_F(CaptureReplay, MemoryFollowsTheNetworksHeardNotTheFile) {
   EXPECT_LE(most, 101u);
   EXPECT_EQ(radio->NetworksHeld(), 0u);
   EXPECT_EQ(radio->stats().frames, 2000u);
+}
+
+// A beacon flood: ten thousand made-up networks a second, each heard once and louder than the one
+// real access point, over a window of an hour. Every scan's list fits the adapter's largest answer
+// and holds the real network with its latest signal; what the source keeps stays bounded.
+TEST_F(CaptureReplay, ABeaconFloodKeepsTheRealNetworkListedInBoundedMemory) {
+  constexpr int kSeconds = 6;
+  const std::vector<TimedFrame> frames = BeaconFlood(kSeconds, 10000);
+  CaptureOptions options;
+  options.windowMs = 3600 * 1000;
+  auto radio = Open(frames, options);
+  ASSERT_TRUE(radio);
+  std::size_t most = 0;
+  for (int s = 1; s <= kSeconds; ++s) {
+    SCOPED_TRACE(s);
+    const std::vector<BYTE> list = radio->ScanResult(kCaptureAdapter, start + static_cast<ULONGLONG>(s) * 1000 - 10);
+    EXPECT_LE(list.size(), kMaxBssidListBytes);
+    most = std::max(most, radio->NetworksHeld());
+    const auto entries = ListEntries(list);
+    const auto real =
+        std::find_if(entries.begin(), entries.end(), [](const ListEntry& e) { return e.head.MacAddress[0] == 0x02; });
+    ASSERT_NE(real, entries.end());
+    EXPECT_EQ(real->head.Rssi, -59 - s) << "the last beacon's";
+    EXPECT_GT(entries.size(), 5000u);
+  }
+  EXPECT_LE(most, 2 * kMostBssidListEntries);
 }
 
 TEST_F(CaptureReplay, APipeIsReadLiveEachFrameWhenItComes) {

@@ -12,23 +12,17 @@
 #include "platform/ndis/helper/client.h"
 #include "platform/ndis/monitor/monitor_radio.h"
 #include "tests/platform/ndis/capture_frames.h"
+#include "tests/platform/ndis/list_entries.h"
 
 namespace {
 
 // Address byte 5 -> (name, signal) of each entry of a driver list.
 std::map<BYTE, std::pair<std::string, LONG>> Entries(const std::vector<BYTE>& list) {
   std::map<BYTE, std::pair<std::string, LONG>> seen;
-  ULONG items = 0;
-  std::memcpy(&items, list.data(), 4);
-  std::size_t pos = 4;
-  for (ULONG i = 0; i < items; ++i) {
-    NDIS_WLAN_BSSID_EX e;
-    std::memcpy(&e, list.data() + pos, NDIS_WLAN_BSSID_EX_FIXED);
-    seen[e.MacAddress[5]] = {std::string(reinterpret_cast<const char*>(e.Ssid.Ssid), std::min<ULONG>(e.Ssid.SsidLength, 32)),
-                             e.Rssi};
-    pos += e.Length;
-  }
-  EXPECT_EQ(pos, list.size());
+  for (const ListEntry& e : ListEntries(list))
+    seen[e.head.MacAddress[5]] = {std::string(reinterpret_cast<const char*>(e.head.Ssid.Ssid),
+                                              std::min<ULONG>(e.head.Ssid.SsidLength, 32)),
+                                  e.head.Rssi};
   return seen;
 }
 
@@ -119,17 +113,10 @@ TEST(MonitorSource, AFloodOfMadeUpAddressesIsBoundedAndTheRealNetworksStay) {
     }
     ASSERT_LE(table.Held(), LiveNetworks::kMaxNetworks);
   }
-  const std::vector<BYTE> list = table.List(5000);
-  ULONG items = 0;
-  std::memcpy(&items, list.data(), 4);
-  EXPECT_LE(items, LiveNetworks::kMaxNetworks);
-  std::size_t pos = 4, real = 0;
-  for (ULONG i = 0; i < items; ++i) {
-    NDIS_WLAN_BSSID_EX e;
-    std::memcpy(&e, list.data() + pos, NDIS_WLAN_BSSID_EX_FIXED);
-    real += e.MacAddress[0] == 0x00;
-    pos += e.Length;
-  }
+  const std::vector<ListEntry> listed = ListEntries(table.List(5000));
+  EXPECT_LE(listed.size(), LiveNetworks::kMaxNetworks);
+  std::size_t real = 0;
+  for (const ListEntry& e : listed) real += e.head.MacAddress[0] == 0x00;
   EXPECT_EQ(real, 3u);
   EXPECT_GT(table.stats().dropped, 0u);
 }

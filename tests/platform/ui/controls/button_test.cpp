@@ -157,3 +157,30 @@ TEST_F(ButtonTest, StaticTextsTakeTheParentsColoursAndAlignment) {
 }
 
 }  // namespace
+
+// A static whose box reaches past its parent's edge (the speed name on the options page) lays its
+// text out in the part the parent shows: a word too long for it is drawn smaller, not cut.
+TEST_F(ButtonTest, AStaticPastItsParentsEdgeDrawsItsTextSmallerInsideIt) {
+  const COLORREF ink = RGB(200, 0, 0);
+  HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
+  hook = [&](HWND h, UINT m, WPARAM w, LPARAM) -> LRESULT {
+    if (h != parent || m != WM_CTLCOLORSTATIC) return kNotHandled;
+    SetTextColor(reinterpret_cast<HDC>(w), ink);
+    return reinterpret_cast<LRESULT>(brush);
+  };
+  RECT client;
+  GetClientRect(parent, &client);
+  const int shown = 50;
+  HWND name = Control(WC_STATIC, u"Najwolniejsza", SS_LEFT, client.right - shown, 10, 80, 16, 1017);
+  WindowSystem::PumpPending();
+  const POINT o = ScreenOf(name, 0, 0);
+  int left = 1 << 20, right = -1;
+  for (int y = o.y; y < o.y + 16; ++y)
+    for (int x = o.x; x < o.x + shown; ++x)
+      if (Reddish(ScreenPixel(x, y))) left = std::min(left, x - o.x), right = std::max(right, x - o.x + 1);
+  ASSERT_GE(right, 0) << "the text is drawn";
+  EXPECT_LT(right, shown) << "not cut at the parent's edge";
+  EXPECT_GT(right - left, shown / 2) << "the whole word, smaller";
+  DestroyWindow(name);
+  DeleteObject(brush);
+}
