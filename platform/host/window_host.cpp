@@ -2,9 +2,14 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,18 +31,31 @@ class SdlAudioOutput : public IAudioOutput {
  public:
   ~SdlAudioOutput() override {
     if (device_) SDL_CloseAudioDevice(device_);
-    if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (initialised_) SDL_AudioQuit();
   }
   bool Open(const WAVE_SOUND& first) override {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    initialised_ = true;
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(first.SamplesPerSec);
     want.format = Format(first);
     want.channels = static_cast<Uint8>(first.Channels);
     want.samples = 1024;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_, 0);
-    return device_ != 0;
+    // A driver the user named (SDL_AUDIODRIVER) is SDL's to pick; else each that may play, in turn.
+    std::vector<std::string> drivers{""};
+    if (!SDL_GetHint(SDL_HINT_AUDIODRIVER)) {
+      std::vector<std::string> available;
+      for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) available.emplace_back(SDL_GetAudioDriver(i));
+      drivers = AudioDriversToTry(available, AlsaMayPlay());
+    }
+    for (const std::string& driver : drivers) {
+      if (SDL_AudioInit(driver.empty() ? nullptr : driver.c_str()) != 0) continue;
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_, 0);
+      if (device_) {
+        initialised_ = true;
+        return true;
+      }
+      SDL_AudioQuit();
+    }
+    return false;
   }
   void Start(const WAVE_SOUND& sound) override {
     SDL_ClearQueuedAudio(device_);
@@ -64,6 +82,15 @@ class SdlAudioOutput : public IAudioOutput {
 
  private:
   static SDL_AudioFormat Format(const WAVE_SOUND& s) { return s.BitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB; }
+  // A sound card's playback device, or a configuration of ALSA's that may route it elsewhere.
+  static bool AlsaMayPlay() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))
+      if (entry.path().filename().string().starts_with("pcmC")) return true;
+    if (::access("/etc/asound.conf", F_OK) == 0) return true;
+    const char* home = std::getenv("HOME");
+    return home && ::access((std::string(home) + "/.asoundrc").c_str(), F_OK) == 0;
+  }
 
   bool initialised_ = false;
   SDL_AudioDeviceID device_ = 0;
