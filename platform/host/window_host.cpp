@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,6 +99,21 @@ class SdlAudioOutput : public IAudioOutput {
   std::vector<Uint8> buffer_;
 };
 
+// Whether SDL's video driver puts the window where someone can see it. SDL falls back to a driver
+// that shows nothing (offscreen, dummy) when the display it was given cannot be reached (a stale
+// DISPLAY): that is no display, unless SDL_VIDEODRIVER named that driver (the host's own tests).
+bool ShowsAWindow() {
+  const char* current = SDL_GetCurrentVideoDriver();
+  if (!current) return false;
+  const std::string_view driver(current);
+  if (driver != "offscreen" && driver != "dummy" && driver != "evdev") return true;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked && SDL_strcasecmp(asked, current) == 0;
+}
+
+// SDL's SIGTERM handler, which SIGHUP is passed on to.
+void (*g_sdlTermHandler)(int) = nullptr;
+
 // The largest zoom up to 2 at which a w x h screen fits the desktop's usable area; 1 at least.
 int FittingZoom(int w, int h) {
   SDL_Rect usable{};
@@ -111,6 +127,8 @@ int FittingZoom(int w, int h) {
 
 struct WindowHost::Impl {
   SDL_Window* window = nullptr;
+  struct sigaction hangup{};  // SIGHUP's action before the window took it
+  bool tookHangup = false;
   int askedZoom = 0;  // 0: fit the desktop
   int zoom = 2;
   bool buttonDown = false;
@@ -215,13 +233,27 @@ WindowHost::~WindowHost() {
   DeviceSound::SetSink(nullptr);
   impl_->sound.reset();  // closes the audio device before SDL goes
   if (impl_->window) SDL_DestroyWindow(impl_->window);
+  if (impl_->tookHangup) sigaction(SIGHUP, &impl_->hangup, nullptr);
   delete impl_;
   SDL_Quit();
 }
 
 bool WindowHost::Open(int zoom) {
   // Audio is started with the first sound, on the sound's own thread.
+  // Only the kind of display the environment names: SDL would otherwise try the others too, and a
+  // failed Wayland connection writes its own words on standard error.
+  if (!std::getenv("SDL_VIDEODRIVER")) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool hasX = x && *x;
+    const bool hasWayland = wayland && *wayland;
+    if (hasX != hasWayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, hasX ? "x11" : "wayland");
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  if (!ShowsAWindow()) {
+    SDL_Quit();
+    return false;
+  }
   // On X11 the window's own shared-memory image takes just the changed rectangles; a renderer
   // behind the window surface would start OpenGL (and its threads) to copy the whole window.
   // Other drivers may have nothing else.
@@ -239,6 +271,17 @@ bool WindowHost::Open(int zoom) {
     return false;
   }
   impl->sound = std::make_unique<QueuedSoundSink>(std::make_unique<SdlAudioOutput>());
+  // SDL turns SIGINT and SIGTERM into its quit event, the close button's; closing the terminal the
+  // window was started from (SIGHUP) asks the same, through SDL's handler as a SIGTERM, unless the
+  // hangup is ignored (nohup).
+  struct sigaction term{};
+  if (sigaction(SIGTERM, nullptr, &term) == 0 && !(term.sa_flags & SA_SIGINFO) && term.sa_handler != SIG_DFL &&
+      term.sa_handler != SIG_IGN && sigaction(SIGHUP, nullptr, &impl->hangup) == 0 && impl->hangup.sa_handler == SIG_DFL) {
+    g_sdlTermHandler = term.sa_handler;
+    struct sigaction hup = term;
+    hup.sa_handler = [](int) { g_sdlTermHandler(SIGTERM); };
+    impl->tookHangup = sigaction(SIGHUP, &hup, nullptr) == 0;
+  }
   impl_ = impl;
   return true;
 }

@@ -69,19 +69,22 @@ struct Child {
   }
 };
 
-Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1) {
+// Standard input and output are /dev/null; standard error too, or the file `errors` names.
+// `unset` names variables the child does not inherit.
+Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& errors = {},
+            const std::vector<std::string>& unset = {}) {
   Child c;
   c.pid = ::fork();
   if (c.pid == 0) {
+    for (const std::string& name : unset) ::unsetenv(name.c_str());
     for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 0);
     ::dup2(null, 1);
-    ::dup2(null, 2);
+    ::dup2(errors.empty() ? null : ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    (void)keepFd;
     ::execvp(args[0], args.data());
     ::_exit(127);
   }
@@ -340,5 +343,53 @@ TEST_F(WindowHostUnderX, TheRealWindowShowsWhatTheHeadlessHostShowsPixelForPixel
   EXPECT_EQ(program_.Wait(10000), 0);
   EXPECT_TRUE(fs::exists(dir_ / "window" / "Fernwick.txt"));
 }
+
+// Whether `text` appears in the file within the time.
+bool Appears(const fs::path& file, const std::string& text, int ms) {
+  for (const auto end = Clock::now() + std::chrono::milliseconds(ms); Clock::now() < end; Pause(50))
+    if (e2e::ReadText(file).find(text) != std::string::npos) return true;
+  return false;
+}
+
+// The trace's word that a scan brought a network into the table (so that there is a list to export).
+constexpr const char* kScanned = "GetBSSIDs: processed one entry";
+
+// Closing the terminal the window was started from ends the program as its close button does.
+TEST_F(WindowHostUnderX, AHangupEndsTheWindowNormallyWithTheExportAndTheSettingsWritten) {
+  fs::create_directories(dir_ / "window");
+  FreshRegistry(dir_ / "window" / "registry.reg");
+  program_ = Spawn({FERNWICK_APP, "--trace", "--radio", "sim", "--program-dir", (dir_ / "window").string(), "--registry",
+                    (dir_ / "window" / "registry.reg").string()},
+                   {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, dir_ / "stderr.txt");
+  ASSERT_NE(FindWindow(10000), 0u) << "no window on " << display_;
+  ASSERT_TRUE(Appears(dir_ / "stderr.txt", kScanned, 10000));
+  fs::remove(dir_ / "window" / "registry.reg");
+  ASSERT_EQ(::kill(program_.pid, SIGHUP), 0);
+  EXPECT_EQ(program_.Wait(10000), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "window" / "Fernwick.txt"));
+  EXPECT_TRUE(fs::exists(dir_ / "window" / "registry.reg"));
+}
+
+// A display that is named but not there (a stale forwarding) is no display, whichever video driver
+// SDL falls back to: with no terminal either, the program scans unattended until a signal.
+class UnreachableDisplay : public e2e::ScratchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnreachableDisplay, MeansNoDisplay) {
+  int free = 150;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(free))) ++free;
+  std::vector<std::string> env = {"DISPLAY=:" + std::to_string(free), "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir_.string(),
+                                  "ASAN_OPTIONS=detect_leaks=0"};
+  if (GetParam()) env.push_back("WAYLAND_DISPLAY=fernwick-no-such-display");
+  Child program = Spawn({FERNWICK_APP, "--trace", "--radio", "sim", "--program-dir", dir_.string(), "--registry",
+                         (dir_ / "registry.reg").string()},
+                        env, dir_ / "stderr.txt", {"SDL_VIDEODRIVER"});
+  EXPECT_TRUE(Appears(dir_ / "stderr.txt", "no display and no terminal", 10000));
+  ASSERT_TRUE(Appears(dir_ / "stderr.txt", kScanned, 10000));
+  ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
+  EXPECT_EQ(program.Wait(10000), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "Fernwick.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(XAloneOrBesideWayland, UnreachableDisplay, ::testing::Values(false, true));
 
 }  // namespace
