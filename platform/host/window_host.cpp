@@ -1,6 +1,7 @@
 #include "platform/host/window_host.h"
 
 #include <SDL.h>
+#include <png.h>
 
 #include <signal.h>
 #include <unistd.h>
@@ -109,6 +110,30 @@ bool ShowsAWindow() {
   if (driver != "offscreen" && driver != "dummy" && driver != "evdev") return true;
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   return asked && SDL_strcasecmp(asked, current) == 0;
+}
+
+}  // namespace
+
+// The desktop icon's PNG, compiled in (platform/host/CMakeLists.txt).
+extern const unsigned char kWindowIconPng[];
+extern const unsigned long kWindowIconPng_size;
+
+namespace {
+
+// Gives the window the program's icon, which the window manager shows (_NET_WM_ICON on X11).
+void SetIcon(SDL_Window* window) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, kWindowIconPng, kWindowIconPng_size)) return;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), static_cast<int>(image.width),
+                                                         static_cast<int>(image.height), 32,
+                                                         static_cast<int>(PNG_IMAGE_ROW_STRIDE(image)), SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 // SDL's SIGTERM handler, which SIGHUP is passed on to.
@@ -270,6 +295,7 @@ bool WindowHost::Open(int zoom) {
     SDL_Quit();
     return false;
   }
+  SetIcon(impl->window);
   impl->sound = std::make_unique<QueuedSoundSink>(std::make_unique<SdlAudioOutput>());
   // SDL turns SIGINT and SIGTERM into its quit event, the close button's; closing the terminal the
   // window was started from (SIGHUP) asks the same, through SDL's handler as a SIGTERM, unless the

@@ -7,6 +7,7 @@
 #include "tests/e2e/e2e_util.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -368,6 +369,43 @@ TEST_F(WindowHostUnderX, AHangupEndsTheWindowNormallyWithTheExportAndTheSettings
   EXPECT_EQ(program_.Wait(10000), 0);
   EXPECT_TRUE(fs::exists(dir_ / "window" / "Fernwick.txt"));
   EXPECT_TRUE(fs::exists(dir_ / "window" / "registry.reg"));
+}
+
+// The window carries the desktop icon for the window manager's task list: _NET_WM_ICON holds it
+// at its own size, pixel for pixel (as ARGB words).
+TEST_F(WindowHostUnderX, TheWindowAnnouncesTheProgramsIcon) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  const fs::path iconFile = fs::path(FERNWICK_SOURCE_DIR) / "data/icons/hicolor/48x48/apps/fernwick.png";
+  ASSERT_TRUE(png_image_begin_read_from_file(&png, iconFile.c_str())) << iconFile;
+  png.format = PNG_FORMAT_RGBA;
+  std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(png));
+  ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr));
+
+  program_ = Spawn({FERNWICK_APP, "--radio", "sim", "--program-dir", dir_.string(), "--registry", (dir_ / "registry.reg").string()},
+                   {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+  const Window w = FindWindow(10000);
+  ASSERT_NE(w, 0u) << "no window on " << display_;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(x_, w, XInternAtom(x_, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL, &type, &format,
+                               &count, &after, &data),
+            Success);
+  std::vector<unsigned long> words;  // format 32 comes as longs
+  if (data) words.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+  if (data) XFree(data);
+  ASSERT_EQ(words.size(), 2 + static_cast<std::size_t>(png.width) * png.height);
+  EXPECT_EQ(words[0], png.width);
+  EXPECT_EQ(words[1], png.height);
+  int differing = 0;
+  for (std::size_t i = 0; i + 2 < words.size(); ++i) {
+    const unsigned char* p = &rgba[i * 4];
+    const unsigned long argb = (static_cast<unsigned long>(p[3]) << 24) | (p[0] << 16) | (p[1] << 8) | p[2];
+    differing += (words[i + 2] & 0xFFFFFFFFul) != argb;
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 // A display that is named but not there (a stale forwarding) is no display, whichever video driver
