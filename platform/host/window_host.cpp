@@ -139,6 +139,26 @@ void SetIcon(SDL_Window* window) {
 // SDL's SIGTERM handler, which SIGHUP is passed on to.
 void (*g_sdlTermHandler)(int) = nullptr;
 
+// The device's virtual key for a desktop key, 0 for the keys the device has no use for.
+UINT VirtualKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_END: return VK_END;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    default: return 0;
+  }
+}
+
 // The largest zoom up to 2 at which a w x h screen fits the desktop's usable area; 1 at least.
 int FittingZoom(int w, int h) {
   SDL_Rect usable{};
@@ -243,7 +263,15 @@ struct WindowHost::Impl {
         break;
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_r) DeviceScreen::Rotate();
+        else if (const UINT vk = VirtualKey(e.key.keysym.sym)) DeviceInput::Key(vk, (e.key.keysym.mod & KMOD_SHIFT) != 0);
         break;
+      case SDL_MOUSEWHEEL: {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (notches) DeviceInput::Wheel(x / zoom, y / zoom, notches * WHEEL_DELTA);
+        break;
+      }
       case SDL_QUIT:
         AskProgramToEnd();
         break;
