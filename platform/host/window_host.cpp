@@ -178,6 +178,7 @@ struct WindowHost::Impl {
   int zoom = 2;
   bool buttonDown = false;
   bool exposed = true;  // the window's pixels must all be put again
+  bool seen = true;     // not minimized or hidden: there is someone to draw for
   std::unique_ptr<QueuedSoundSink> sound;
   // What the window shows, as the device's screen pixels, to find what changed.
   std::vector<std::uint32_t> shown;
@@ -188,6 +189,7 @@ struct WindowHost::Impl {
   // Puts the parts of the screen that changed since the last call into the window, and nothing
   // when nothing changed.
   void Present() {
+    if (!seen) return;
     auto screen = DeviceScreen::GetSurface();
     const int w = screen->Width();
     const int h = screen->Height();
@@ -241,10 +243,31 @@ struct WindowHost::Impl {
     lastShown = {to.x, to.y, to.x + to.w, to.y + to.h};
   }
 
+  void Show(bool visible) {
+    seen = visible;
+    WindowSystem::HoldPaints(!visible);
+  }
+
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) exposed = true;
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            // Nothing is drawn or sent that no one sees; the scans go on.
+            Show(false);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            Show(true);
+            exposed = true;  // the first frame is whole, and painted from what is current
+            break;
+          default:
+            break;
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {

@@ -332,6 +332,8 @@ ULONGLONG NextTimerDue() {
 
 bool FocusCuesShown() { return S().focusCues; }
 
+void HoldPaints(bool hold) { S().paintsHeld = hold; }
+
 void DrawFocusFrame(HDC dc, const RECT& r) {
   if (r.right - r.left < 4 || r.bottom - r.top < 4) return;
   const int x0 = r.left + 1, y0 = r.top + 1, x1 = r.right - 2, y1 = r.bottom - 2;

@@ -1021,6 +1021,7 @@ void Reset() {
   s.stylusDown = false;
   s.shiftDown = false;
   s.focusCues = false;
+  s.paintsHeld = false;
   s.destroyListeners.clear();
   s.classFault = 0;
   ResetTimersAndQueue();

@@ -85,6 +85,7 @@ struct State {
   bool stylusDown = false;
   bool shiftDown = false;   // with the key message taken last
   bool focusCues = false;   // a key has been used: the focus window shows its mark
+  bool paintsHeld = false;  // nobody sees the screen: no WM_PAINT is made
   Window* releaseAfterUp = nullptr;  // the capture to drop once the button-up has been handled
   struct {
     HWND target = nullptr;
