@@ -105,7 +105,7 @@ template <typename T>
 std::shared_ptr<T> LookupAs(const void* handle, Kind kind) {
   auto o = Lookup(handle);
   if (!o || o->kind != kind) return nullptr;
-  return std::static_pointer_cast<T>(o);
+  return std::static_pointer_cast<T>(std::move(o));
 }
 std::shared_ptr<DcObject> LookupDC(HDC hdc);
 std::shared_ptr<BitmapObject> LookupBitmap(const void* handle);

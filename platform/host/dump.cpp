@@ -4,9 +4,9 @@
 
 #include "platform/base/ustring.h"
 #include "platform/host/headless.h"
-#include "platform/host/list_reader.h"
+#include "platform/host/text/list_reader.h"
 #include "platform/kernel/files.h"
-#include "platform/ui/ctl_commctrl.h"
+#include "platform/ui/controls/commctrl.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 

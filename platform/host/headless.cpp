@@ -35,23 +35,8 @@ bool ParseNumber(const std::string& s, long long lo, long long hi, long long& ou
   return true;
 }
 
-// At most `limit` bytes of a text from the script, printable: control and other bytes outside
-// printable ASCII as \xNN, and "..." when cut. A bad line may be megabytes long or hold anything.
-std::string Excerpt(std::string_view text, std::size_t limit = 40) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i == limit) return out + "...";
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
+// A text from the script in a message: a bad line may be megabytes long or hold anything.
+std::string Excerpt(std::string_view text, std::size_t limit = 40) { return Printable(text, limit); }
 
 struct Word {
   const char* name;
@@ -72,12 +57,17 @@ const Word kWords[] = {
 
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string& error) {
   std::vector<ScriptCommand> out;
-  std::istringstream in(text);
-  std::string line;
+  // An editor's byte-order mark is not part of the first command; lines end in LF, CR LF or CR alone.
+  std::string_view rest(text);
+  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
   int number = 0;
-  while (std::getline(in, line)) {
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
+    std::string line(rest.substr(0, end));
+    rest.remove_prefix(end);
+    if (rest.substr(0, 2) == "\r\n") rest.remove_prefix(2);
+    else if (!rest.empty()) rest.remove_prefix(1);
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     const auto hash = line.find('#');
     if (hash != std::string::npos) line.erase(hash);
     std::istringstream words(line);

@@ -11,7 +11,7 @@
 #include "platform/ui/wndcore.h"
 
 namespace ui {
-std::shared_ptr<DialogData> MakeBareDialogData(DLGPROC proc, bool modal);
+CreationExtras BareDialog(DLGPROC proc, bool modal);
 INT_PTR RunBareModal(HWND hwnd, const std::function<void()>& shown);
 }  // namespace ui
 
@@ -164,7 +164,7 @@ int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   HWND ownerTop = owner && IsWindow(owner) ? owner : nullptr;
   HWND hwnd = ui::CreateWindowInternal(WS_EX_TOPMOST, kDialogClassName, info.caption.c_str(), WS_POPUP, x, y,
                                        width, height, ownerTop, nullptr, nullptr, nullptr,
-                                       ui::MakeBareDialogData(BoxProc, true));
+                                       ui::BareDialog(BoxProc, true));
   if (!hwnd) {
     DeleteObject(info.font);
     DeleteObject(info.bold);

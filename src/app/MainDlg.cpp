@@ -233,12 +233,11 @@ void CMainDlg::OnTimer(UINT_PTR id) {
 }
 
 void CMainDlg::ScanTick(const std::u16string& adapter) {
-  SCAN_ENTRY entries[SCAN_BUFFER_ENTRIES];
   DWORD count = 0;
   // This reads what the adapter gathered since the previous request; the request below starts the
   // scan that the next tick reads.
-  if (g_WifiVarn.GetBSSIDs(adapter.c_str(), entries, sizeof entries, count) && count > 0)
-    g_NetworkTable.MergeScan(entries, count);
+  if (g_WifiVarn.GetBSSIDs(adapter.c_str(), m_ScanEntries, count) && count > 0)
+    g_NetworkTable.MergeScan(m_ScanEntries.data(), count);
   g_WifiVarn.RefreshBSSIDs(adapter.c_str());
   if (m_pScannerPage) m_pScannerPage->RefreshList();
 }

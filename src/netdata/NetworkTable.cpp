@@ -56,6 +56,13 @@ void CopySsid(WCHAR (&dst)[33], const WCHAR (&src)[33]) {
   std::fill(dst + name.size(), dst + 33, u'\0');
 }
 
+// Names come from anyone's radio: a control character would break the file's rows (tab, line feed,
+// carriage return) or run in the terminal of whoever views it (escape sequences), so every C0 and
+// C1 control and DEL is written as "?", as the terminal view shows them; all else stays as it is.
+void AppendExportName(std::u16string& out, std::u16string_view name) {
+  for (const char16_t c : name) out.push_back(c < 0x20 || (c >= 0x7F && c <= 0x9F) ? u'?' : c);
+}
+
 bool Setting(const CSettings& settings, int index, DWORD fallback) {
   DWORD value = fallback;
   settings.GetValue(index, value);
@@ -617,7 +624,7 @@ void CNetworkTable::ExportToFile() {
     ForEachId([&](LONG id) {
       if (!ok) return;
       const NETWORK_INFO& r = Record(id);
-      chunk += SsidOf(r.Ssid);
+      AppendExportName(chunk, SsidOf(r.Ssid));
       chunk += u'\t';
       if (r.Active)
         AppendNumber(chunk, r.Rssi);

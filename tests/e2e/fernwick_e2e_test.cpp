@@ -1,15 +1,19 @@
 // Runs the whole program (the fernwick executable, with its real global objects) in the headless
 // host on scenarios and scripts, and reads what it leaves: the window dump, screenshots, the
 // registry file and the export file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "tests/e2e/e2e_util.h"
 #include "tests/e2e/soak_scenario.h"
+#include "tests/platform/ndis/capture_frames.h"
 
 namespace {
 
@@ -163,21 +167,14 @@ INSTANTIATE_TEST_SUITE_P(EveryStoredValue, ScanSpeeds,
                          [](const auto& p) { return "Stored" + std::to_string(p.param.stored); });
 
 TEST_F(Fernwick, AFailedReadLeavesTheTableAndStillAsksForTheNextScan) {
-  // Four thousand networks come into range from 5 s to 15 s: their list is larger than the adapter
-  // object will take, so every read in that time fails. Reading works again after they leave only
-  // if the ticks of the failing time went on asking for scans.
+  // The adapter is unplugged from 5.5 s to 15 s: every read in that time fails, and every one of
+  // those ticks still asks for a scan. Reading works again once it is back.
   json networks = json::array();
   for (int i = 0; i < 5; ++i)
     networks.push_back(Steady("00:12:a9:00:00:0" + std::to_string(i), "Steady " + std::to_string(i), -60));
-  for (int i = 0; i < 4000; ++i) {
-    char bssid[18];
-    std::snprintf(bssid, sizeof bssid, "02:77:00:00:%02x:%02x", i >> 8, i & 0xFF);
-    json n = Steady(bssid, "Crowd " + std::to_string(i), -80);
-    n["signal"] = json::array({{0, -110}, {5000, -110}, {5001, -80}, {15000, -80}, {15001, -110}});
-    networks.push_back(n);
-  }
+  const json adapters = json::array({{{"name", "WLAN1"}, {"wireless", true}, {"unplugged", {{5500, 15000}}}}});
   const RunResult r = RunProgram("wait 5500\ndump a.json\nwait 5000\ndump b.json\nwait 6000\ndump c.json\nok\n",
-                                 Scenario(Street(networks)));
+                                 "--trace " + Scenario(Street(networks, adapters)));
   ASSERT_EQ(r.code, 0) << r.errors;
   const json a = Dump("a.json"), b = Dump("b.json"), c = Dump("c.json");
   ASSERT_EQ(Items(a), 5);
@@ -186,7 +183,22 @@ TEST_F(Fernwick, AFailedReadLeavesTheTableAndStillAsksForTheNextScan) {
   EXPECT_EQ(Status(b), "5/5 active");
   EXPECT_EQ(Rows(b)[0][9], "26/03/12 14:05:14");
   EXPECT_EQ(Items(c), 5);
-  EXPECT_EQ(Rows(c)[0][9], "26/03/12 14:05:25") << "the scan asked for at 15 s was read at 16 s";
+  EXPECT_EQ(Rows(c)[0][9], "26/03/12 14:05:25") << "read again by the tick at 16 s";
+  // The ticks at 6 to 14 s: each failed read is followed by a request for a scan.
+  std::istringstream trace(r.errors);
+  int failed = 0, asked = 0;
+  bool afterFailure = false;
+  for (std::string line; std::getline(trace, line);) {
+    if (line.rfind("CWifiVarn::GetBSSIDs: failed to get list.", 0) == 0) {
+      ++failed;
+      afterFailure = true;
+    } else if (afterFailure && line.rfind("CWifiVarn::RefreshBSSIDs: ", 0) == 0) {
+      ++asked;
+      afterFailure = false;
+    }
+  }
+  EXPECT_EQ(failed, 9);
+  EXPECT_EQ(asked, failed);
 }
 
 TEST_F(Fernwick, SuspendStopsScansAndBlinkingWhileThePurgeRunsOn) {
@@ -422,6 +434,92 @@ TEST_F(Fernwick, FullRunScreenshotsInPortraitAndLandscape) {
 
 // ---- Ending --------------------------------------------------------------------------------------
 
+// ---- Messages --------------------------------------------------------------------------------------
+
+TEST_F(Fernwick, TextFromFilesReachesStandardErrorEscaped) {
+  const std::string hostile = "\x1b]52;c;cHduZWQ=\x07\x1b[2J";
+  struct Case {
+    const char* what;
+    json scenario;
+    std::string extra;
+    int code;
+  };
+  json named = Street(json::array({Steady("02:00:00:00:00:01", "Net", -50)}),
+                      json::array({{{"name", "WLAN1" + hostile}, {"wireless", true}}}));
+  json unknown = Street(json::array());
+  unknown[hostile] = 1;
+  const Case cases[] = {
+      {"a scenario's unknown field", unknown, "", 2},
+      {"a traced adapter name", named, " --trace", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = RunProgram("wait 3000\nok\n", Scenario(c.scenario) + c.extra);
+    EXPECT_EQ(r.code, c.code) << r.errors;
+    EXPECT_EQ(r.errors.find('\x1b'), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find('\x07'), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("\\x1B]52;c;cHduZWQ=\\x07\\x1B[2J"), std::string::npos) << r.errors;
+  }
+}
+
+// ---- A capture read live -------------------------------------------------------------------------
+
+// A pcap of plain 802.11 beacons, one a second apart, as tcpdump -w - would write it.
+std::string PcapOfBeacons(const std::vector<std::string>& names) {
+  Bytes pcap;
+  for (DWORD v : {0xA1B2C3D4u, 0x00040002u, 0u, 0u, 65535u, 105u /* plain 802.11 */}) PutLe32(pcap, v);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const Bytes frame = Beacon(Mac(static_cast<BYTE>(i + 1)), names[i]);
+    for (DWORD v : {static_cast<DWORD>(1700000000 + i), 0u, static_cast<DWORD>(frame.size()), static_cast<DWORD>(frame.size())})
+      PutLe32(pcap, v);
+    pcap.insert(pcap.end(), frame.begin(), frame.end());
+  }
+  return std::string(pcap.begin(), pcap.end());
+}
+
+bool Lists(const json& tree, const std::string& name) {
+  for (const json& row : Rows(tree))
+    if (!row.empty() && row[0] == name) return true;
+  return false;
+}
+
+TEST_F(Fernwick, ACaptureFromAPipeIsReadLiveAndNeverHoldsTheProgram) {
+  const std::string fifo = Path("air");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string script = "wait 5000\ndump live.json\nok\n";
+  const std::string program = "timeout 60 " FERNWICK_APP;
+  // Nobody writes: the program starts, runs and ends normally all the same.
+  RunResult r = Run(program, script, "--radio capture:" + fifo);
+  ASSERT_EQ(r.code, 0) << r.errors;
+  EXPECT_EQ(Items(Dump("live.json")), 0);
+
+  // Frames in the pipe, its writer still there: read by the pipe's name and as standard input.
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // a writer that never blocks
+  ASSERT_GE(writer, 0);
+  for (const std::string& radio : {"--radio capture:" + fifo, "--radio capture:- < " + fifo}) {
+    SCOPED_TRACE(radio);
+    const std::string bytes = PcapOfBeacons({"Live", "Later"});
+    ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    r = Run(program, script, radio);
+    ASSERT_EQ(r.code, 0) << r.errors;
+    const json live = Dump("live.json");
+    EXPECT_TRUE(Lists(live, "Live") && Lists(live, "Later")) << Rows(live);
+  }
+  ::close(writer);
+
+  // Standard input cannot bring both the script and the capture.
+  const std::string both = "cd " + dir_.string() + " && echo ok | timeout 60 " FERNWICK_APP " --headless --radio capture:- 2> " + Path("both.txt");
+  EXPECT_EQ(WEXITSTATUS(std::system(both.c_str())), 2);
+  EXPECT_NE(ReadText(Path("both.txt")).find("the script needs --script FILE"), std::string::npos) << ReadText(Path("both.txt"));
+
+  // What cannot be a capture is refused at once, by name.
+  for (const std::string& file : {std::string("/dev/zero"), dir_.string()}) {
+    r = Run(program, script, "--radio capture:" + file);
+    EXPECT_EQ(r.code, 2) << r.errors;
+    EXPECT_NE(r.errors.find(file + ": cannot read the capture file: it is a"), std::string::npos) << r.errors;
+  }
+}
+
 TEST_F(Fernwick, ExitAndTheCaptionsOkBothSaveTheSettingsAndWriteTheExport) {
   for (const std::string& closing : {TapButton(kExitPortrait), std::string("ok\n")}) {
     fs::remove(dir_ / "registry.reg");
@@ -490,6 +588,87 @@ TEST_F(Fernwick, AfterARunTheExportHoldsTheTableAndTheRegistryTheSettings) {
   const std::string reg = Registry();
   for (const char* name : {"FontSize", "ScanSpeed", "HideWEP", "HidePeer", "SoundOff", "Language", "Adapter"})
     EXPECT_NE(reg.find(std::string("\"") + name + "\"="), std::string::npos) << name << "\n" << reg;
+}
+
+// A stadium: a thousand networks in range, far more than the scan buffer starts with. Every one is
+// listed, active, and exported.
+TEST_F(Fernwick, AThousandNetworksInRangeAreAllListedAndExported) {
+  constexpr int kNetworks = 1000;
+  json networks = json::array();
+  std::set<std::string> addresses;
+  for (int i = 0; i < kNetworks; ++i) {
+    char bssid[18];
+    std::snprintf(bssid, sizeof bssid, "02:5a:00:00:%02x:%02x", i >> 8, i & 0xFF);
+    json n = Steady(bssid, "Stand " + std::to_string(i), -40 - i % 50, i % 3 ? "wpa2" : "open");
+    n["channel"] = 1 + i % 11;
+    networks.push_back(n);
+    addresses.insert(std::regex_replace(bssid, std::regex(":"), "-"));
+  }
+  const RunResult r = RunProgram("wait 2000\nwait 1000\ndump d.json\nok\n", Scenario(Street(networks)));
+  ASSERT_EQ(r.code, 0) << r.errors;
+  const json d = Dump("d.json");
+  EXPECT_EQ(Items(d), kNetworks);
+  EXPECT_EQ(Status(d), "1000/1000 active");
+  std::set<std::string> listed;
+  for (const auto& row : Rows(d)) listed.insert(row[5].get<std::string>());
+  EXPECT_EQ(listed, addresses);
+  const auto lines = ExportLines(dir_ / "Fernwick.txt");
+  ASSERT_EQ(lines.size(), std::size_t{kNetworks} + 1);
+  std::set<std::string> exported;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_NE(lines[i].find("\t-"), std::string::npos) << "a present network's signal: " << lines[i];
+    exported.insert(lines[i].substr(lines[i].rfind('\t') + 1));
+  }
+  EXPECT_EQ(exported, addresses);
+}
+
+// A name built to break rows and take over terminals: the dump keeps it exactly, the export writes
+// each control character as "?" and keeps its ten fields.
+TEST_F(Fernwick, AHostileNameIsDumpedExactlyAndExportedWithoutItsControls) {
+  const std::string hostile = "a\tb\nc\r\x1b[2J\x1b]0;pwn\x07\x7f";
+  const RunResult r = RunProgram("wait 2000\ndump d.json\nok\n",
+                                 Scenario(Street(json::array({Steady("02:00:00:00:00:07", hostile, -50)}))));
+  ASSERT_EQ(r.code, 0) << r.errors;
+  ASSERT_EQ(Items(Dump("d.json")), 1);
+  EXPECT_EQ(Rows(Dump("d.json"))[0][0], hostile);
+  const auto lines = ExportLines(dir_ / "Fernwick.txt");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].substr(0, lines[1].find("\t-50\t")), "a?b?c??[2J?]0;pwn??");
+  EXPECT_EQ(std::count(lines[1].begin(), lines[1].end(), '\t'), 9);
+}
+
+// A beacon flood in a capture: ten thousand made-up networks a second, each heard once and louder
+// than the one real access point, with a window of an hour. Each tick's list holds what fits, those
+// heard last first, so the real network stays listed with the signal of its latest beacon, and
+// the export has it as present.
+TEST_F(Fernwick, ARealNetworkStaysListedAndCurrentThroughABeaconFlood) {
+  constexpr int kSeconds = 6;
+  const std::vector<TimedFrame> frames = BeaconFlood(kSeconds, 10000);
+  WritePcap(Path("flood.pcap"), DLT_IEEE802_11_RADIO, frames);
+
+  std::ostringstream script;
+  for (int n = 1; n <= kSeconds; ++n) script << "wait 1000\ndump d" << n << ".json\n";
+  script << "ok\n";
+  const RunResult r = RunProgram(script.str(), "--radio capture,window=3600:" + Path("flood.pcap"));
+  ASSERT_EQ(r.code, 0) << r.errors;
+  // The tick at n seconds reads the scan that completed at n - 0.7 s of capture time.
+  for (int n = 2; n <= kSeconds; ++n) {
+    SCOPED_TRACE(n);
+    const json d = Dump("d" + std::to_string(n) + ".json");
+    EXPECT_GT(Items(d), 5000 * (n - 1));
+    int real = 0;
+    for (const auto& row : Rows(d)) {
+      if (row[5] != "02-11-22-33-44-01") continue;
+      ++real;
+      EXPECT_EQ(row[0], "Home");
+      EXPECT_EQ(row[1], std::to_string(60 + n - 1)) << "the signal of its latest beacon";
+    }
+    EXPECT_EQ(real, 1);
+  }
+  const auto lines = ExportLines(dir_ / "Fernwick.txt");
+  const auto home = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Home\t", 0) == 0; });
+  ASSERT_NE(home, lines.end());
+  EXPECT_EQ(home->substr(0, 13), "Home\t-65\t6\tAP");
 }
 
 // ---- Soak ----------------------------------------------------------------------------------------
