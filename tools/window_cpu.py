@@ -85,7 +85,7 @@ def find_window(env, name, seconds=10):
         if r.returncode == 0 and r.stdout.split():
             return r.stdout.split()[0]
         time.sleep(0.1)
-    sys.exit(f"window_cpu: no window named {name}")
+    raise RuntimeError(f"no window named {name}")
 
 
 def measure(kind, program, seconds, scratch):
@@ -122,6 +122,17 @@ def measure(kind, program, seconds, scratch):
         started.end()
 
 
+def retried(kind, program, seconds, scratch):
+    """A run again when its window did not come (now and then a client started on a fresh server
+    fails to connect)."""
+    for attempt in range(3):
+        try:
+            return measure(kind, program, seconds, scratch)
+        except RuntimeError as e:
+            print(f"window_cpu: {kind}: {e}; again", file=sys.stderr)
+    sys.exit(f"window_cpu: {kind}: no window in three tries")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
@@ -134,7 +145,7 @@ def main():
     medians = {}
     with tempfile.TemporaryDirectory() as scratch:
         for kind in ("clock", "mapped", "minimized"):
-            shares = [measure(kind, args.program, args.seconds, scratch) for _ in range(args.runs)]
+            shares = [retried(kind, args.program, args.seconds, scratch) for _ in range(args.runs)]
             medians[kind] = statistics.median(shares)
             print(f"{kind:10s} median {100 * medians[kind]:.3f} % of a core  (runs: " +
                   ", ".join(f"{100 * s:.3f}" for s in shares) + ")")
