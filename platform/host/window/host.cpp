@@ -260,10 +260,13 @@ struct WindowHost::Impl {
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_MAXIMIZED:
+            if (!seen) exposed = true;  // the first frame is whole, and painted from what is current
+            Show(true);
+            break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             Show(true);
-            exposed = true;  // the first frame is whole, and painted from what is current
+            exposed = true;
             break;
           default:
             break;
