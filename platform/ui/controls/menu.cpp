@@ -433,11 +433,12 @@ struct Tracker {
         }
         if (i >= 0 && Selectable(menu->items[static_cast<std::size_t>(i)])) {
           SetHot(i);
-          // Kept in view on a menu taller than the screen.
+          // Kept in view on a menu taller than the screen, with the frame beside a first or
+          // last row.
           const RECT bounds = DeviceScreen::Bounds();
           const RECT& r = rows[static_cast<std::size_t>(i)];
-          if (screen.top + r.top < bounds.top) ScrollBy(bounds.top - (screen.top + r.top));
-          else if (screen.top + r.bottom > bounds.bottom) ScrollBy(bounds.bottom - (screen.top + r.bottom));
+          if (screen.top + r.top - 1 < bounds.top) ScrollBy(bounds.top - (screen.top + r.top - 1));
+          else if (screen.top + r.bottom + 1 > bounds.bottom) ScrollBy(bounds.bottom - (screen.top + r.bottom + 1));
         }
         break;
       }
