@@ -7,7 +7,7 @@
 #                                          build the fuzz preset and run one fuzz target for DURATION
 #                                          (30s, 30m, 2h): NAME is a target of fuzz/ (registry, scenario,
 #                                          bssid_list, auth_mode, nl80211_bss, capture_frame, capture_file,
-#                                          script, text_render); the corpus
+#                                          script, monitor_live, text_render); the corpus
 #                                          grows in build/fuzz/corpus/NAME;
 #                                          FUZZ_JOBS=N runs N fuzzers at once and adds up their counts
 #   tools/dev.sh hwsim [BOOTS]             the nl80211 radio against a real kernel under qemu (root; see tools/hwsim_test.sh)
@@ -87,7 +87,7 @@ case "$command" in
     name=${1:-}
     duration=${2:-}
     shift 2 || true
-    targets="registry scenario bssid_list auth_mode nl80211_bss capture_frame capture_file script text_render"
+    targets="registry scenario bssid_list auth_mode nl80211_bss capture_frame capture_file script monitor_live text_render"
     if [[ ! " $targets " == *" $name "* ]] || [[ ! "$duration" =~ ^([0-9]+)([smh]?)$ ]]; then
       echo "usage: tools/dev.sh fuzz NAME DURATION [libFuzzer options...]  (NAME: ${targets// /, }; DURATION: 30s, 30m, 2h)" >&2
       exit 2
@@ -103,6 +103,7 @@ case "$command" in
     mkdir -p "$corpus"
     case "$name" in
       scenario) cp -n platform/ndis/sim/default_scenario.json "$corpus/street.json" ;;
+      monitor_live) [[ -e "$corpus/seed" ]] || printf '\x32\x00\x00\x01\x00\x00\x08\x00\x00\x00\x00\x00\x80\x00\x00\x00\xff\xff\xff\xff\xff\xff\x02\x00\x00\x00\x00\x01\x02\x00\x00\x00\x00\x01\x10\x00\x01\x02\x03\x04\x05\x06\x07\x08\x64\x00\x11\x00\x00\x04net1\x14\x00\x01\x00\x02\x52\x57\x46\x06\x00\x00\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' > "$corpus/seed" ;;
       capture_file)  # the small shared captures, each after the target's option byte
         for f in "${FERNWICK_SHARED:-../shared}"/captures/*.*cap*; do
           if [[ -f "$f" && ! -e "$corpus/${f##*/}" && $(stat -c %s "$f") -lt 8192 ]]; then

@@ -190,8 +190,8 @@ int GetObject(HGDIOBJ object, int size, void* buffer) {
       auto& b = static_cast<BitmapObject&>(*o);
       BITMAP bm;
       bm.bmType = 0;
-      bm.bmWidth = b.surface->Width();
-      bm.bmHeight = b.surface->Height();
+      bm.bmWidth = b.surface->UnitWidth();
+      bm.bmHeight = b.surface->UnitHeight();
       bm.bmPlanes = 1;
       if (b.surface->IsMonochrome()) {
         bm.bmBitsPixel = 1;

@@ -107,7 +107,7 @@ int ShapeRun(FontFace& font, std::u16string_view text, std::vector<PlacedGlyph>&
     if (r.face == FontFace::kNoFace) {  // no face has them: boxes, one a code point
       for (std::size_t i = r.start; i < r.end; ++i) {
         const Glyph& g = font.Get(cps[i]);
-        out.push_back({&g, static_cast<int>((pen + 32) >> 6), 0, FontFace::kNoFace, 0});
+        out.push_back({&g, static_cast<int>((pen + 32) >> 6), 0, FontFace::kNoFace, static_cast<unsigned>(cps[i])});
         pen += static_cast<long>(g.advance) * 64;
       }
       continue;

@@ -371,7 +371,7 @@ LaidRun& FontFace::Run(std::u16string_view text) {
     run.glyphs.reserve(text.size());
     ForEachCodePoint(text, [&](char32_t c) {
       const Glyph& g = Get(c);
-      run.glyphs.push_back({&g, run.width, 0, kNoFace, 0});
+      run.glyphs.push_back({&g, run.width, 0, kNoFace, static_cast<unsigned>(c)});
       run.width += g.advance;
     });
   }
@@ -391,6 +391,15 @@ std::size_t FontFace::FaceOf(char32_t cp) {
     return faces_.size() - 1;
   }
   return kNoFace;
+}
+
+std::size_t FontFace::SameFace(const FontFace& other, std::size_t face) {
+  if (face >= other.faces_.size()) return kNoFace;
+  FaceFile* file = other.faces_[face].file;
+  for (std::size_t i = 0; i < faces_.size(); ++i)
+    if (faces_[i].file == file) return i;
+  faces_.push_back(MemberFor(file));
+  return faces_.size() - 1;
 }
 
 const Glyph& FontFace::GetIndexed(std::size_t face, unsigned index) {
@@ -585,7 +594,7 @@ void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const REC
     spaced.reserve(text.size());
     std::size_t unit = 0;
     ForEachCodePoint(text, [&](char32_t c) {
-      spaced.push_back({&font.Get(c), width, 0, FontFace::kNoFace, 0});
+      spaced.push_back({&font.Get(c), width, 0, FontFace::kNoFace, static_cast<unsigned>(c)});
       std::size_t units = c >= 0x10000 ? 2 : 1;
       for (std::size_t k = 0; k < units && unit + k < text.size(); ++k) width += dx[unit + k];
       unit += units;
@@ -633,21 +642,44 @@ void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const REC
   if (dc.st.bkMode == OPAQUE && width > 0) FillSolid(dc, o.MapRect(u0, v0, u0 + width, v0 + tm.tmHeight), bkPixel);
 
   int baseline = v0 + tm.tmAscent;
-  const bool composited = laid && o.quadrant == 0 && !s->IsMonochrome() &&
+  // On a surface of several pixels a unit the run keeps its units' layout, and each glyph is drawn
+  // from the font at that many times its size, at its place in pixels: sharper, never wider apart.
+  const int k = dc.scale();
+  std::shared_ptr<FontFace> enlarged;
+  if (k > 1) {
+    LOGFONTW big = font.Log();
+    big.lfHeight = (big.lfHeight ? big.lfHeight : tm.tmHeight) * k;
+    big.lfWidth *= k;
+    enlarged = RealiseFont(big);
+    enlarged->Trim();
+  }
+  Orientation po = o;
+  po.X *= k;
+  po.Y *= k;
+  std::vector<RECT> scaled;
+  const std::vector<RECT>& clip = PixelClip(dc, scaled);
+  auto inClip = [&](int px, int py) {
+    for (const RECT& c : clip)
+      if (px >= c.left && px < c.right && py >= c.top && py < c.bottom) return true;
+    return false;
+  };
+  const bool composited = laid && k == 1 && o.quadrant == 0 && !s->IsMonochrome() &&
                           DrawComposited(dc, font, *laid, o.X + u0, o.Y + baseline, textPixel);
   static const std::vector<PlacedGlyph> kNone;
   for (const PlacedGlyph& p : composited ? kNone : run) {
-    const Glyph& g = *p.glyph;
+    const Glyph& g = !enlarged                      ? *p.glyph
+                     : p.face == FontFace::kNoFace ? enlarged->Get(static_cast<char32_t>(p.index))
+                                                   : enlarged->GetIndexed(enlarged->SameFace(font, p.face), p.index);
     if (g.width == 0 || g.height == 0) continue;
-    int gu = u0 + p.x + g.left, gv = baseline - p.rise - g.top;
-    RECT box = o.MapRect(gu, gv, gu + g.width, gv + g.height);
+    int gu = (u0 + p.x) * k + g.left, gv = (baseline - p.rise) * k - g.top;
+    RECT box = po.MapRect(gu, gv, gu + g.width, gv + g.height);
     bool whole = false;
-    for (const RECT& c : dc.effective)
+    for (const RECT& c : clip)
       if (Inside(c, box)) whole = true;
     if (whole && o.quadrant == 0 && !s->IsMonochrome()) {  // the common case: straight rows
       for (int j = 0; j < g.height; ++j) {
         const std::uint8_t* a = g.alpha.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(g.width);
-        std::uint32_t* row = s->Row(o.Y + gv + j) + (o.X + gu);
+        std::uint32_t* row = s->Row(po.Y + gv + j) + (po.X + gu);
         for (int i = 0; i < g.width; ++i)
           if (a[i]) row[i] = a[i] == 255 ? textPixel : Blend(row[i], textPixel, a[i]);
       }
@@ -658,8 +690,8 @@ void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const REC
       for (int i = 0; i < g.width; ++i) {
         if (!a[i]) continue;
         int px, py;
-        o.Map(gu + i, gv + j, px, py);
-        if (!whole && !InClip(dc, px, py)) continue;
+        po.Map(gu + i, gv + j, px, py);
+        if (!whole && !inClip(px, py)) continue;
         std::uint32_t& d = s->At(px, py);
         d = s->IsMonochrome() ? (a[i] >= 128 ? textPixel : d) : Blend(d, textPixel, a[i]);
       }

@@ -34,7 +34,7 @@ struct PlacedGlyph {
   int x;
   int rise;
   std::size_t face;  // FontFace::kNoFace: drawn by code point (a box or nothing)
-  unsigned index;
+  unsigned index;    // the glyph's index in its face, or with kNoFace its code point
 };
 
 // A run laid out once: its glyphs at their pen positions and its width; drawn on a plain
@@ -64,6 +64,9 @@ class FontFace {
   // fallback), or kNoFace.
   static constexpr std::size_t kNoFace = static_cast<std::size_t>(-1);
   std::size_t FaceOf(char32_t cp);
+  // This font's member face drawn from the same file as `other`'s member `face` (added when it is
+  // not yet a member), for drawing another size's shaped glyphs; kNoFace for no such member.
+  std::size_t SameFace(const FontFace& other, std::size_t face);
   // A member face's glyph by glyph index (a shaper's output), rasterised once.
   const Glyph& GetIndexed(std::size_t face, unsigned index);
   // HarfBuzz's view of a member face at this size, made on first use.

@@ -119,8 +119,11 @@ void HeadlessRunner::Install() {
 }
 
 void HeadlessRunner::Fail(const ScriptCommand* c, const std::string& message, int code) {
-  if (c) std::fprintf(stderr, "fernwick: script line %d: %s\n", c->line, message.c_str());
-  else std::fprintf(stderr, "fernwick: %s\n", message.c_str());
+  std::u16string box;
+  const std::string waiting =
+      MessageBoxAnswers::Waiting(&box) ? " (a message box waits: \"" + Utf16ToUtf8(box) + "\")" : "";
+  if (c) std::fprintf(stderr, "fernwick: script line %d: %s%s\n", c->line, message.c_str(), waiting.c_str());
+  else std::fprintf(stderr, "fernwick: %s%s\n", message.c_str(), waiting.c_str());
   std::fflush(stdout);
   std::fflush(stderr);
   // An abnormal end: the program's exit code and destructors do not run, so nothing is saved.
@@ -168,9 +171,15 @@ void HeadlessRunner::Execute(const ScriptCommand& c) {
     case ScriptCommand::Rotate:
       DeviceScreen::Rotate();
       break;
-    case ScriptCommand::Answer:
-      answers_.push_back({c.line, c.text});
+    case ScriptCommand::Answer: {
+      std::u16string text;
+      UINT type = 0;
+      if (HWND box = MessageBoxAnswers::Waiting(&text, &type))
+        PostMessage(box, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(ButtonFor(c.line, c.text, text, type)), BN_CLICKED), 0);
+      else
+        answers_.push_back({c.line, c.text});  // for the next box
       break;
+    }
     case ScriptCommand::Ok: {
       const RECT ok = DeviceShell::OkButtonRect();
       if (IsRectEmpty(&ok)) Fail(&c, "ok: the active window has no OK button", 4);
@@ -189,24 +198,27 @@ void HeadlessRunner::Execute(const ScriptCommand& c) {
   }
 }
 
+int HeadlessRunner::ButtonFor(int line, const std::string& word, const std::u16string& text, UINT type) {
+  const UINT kind = type & MB_TYPEMASK;
+  const bool yesNo = kind == MB_YESNO || kind == MB_YESNOCANCEL;
+  if (word == "yes" && yesNo) return IDYES;
+  if (word == "no" && yesNo) return IDNO;
+  if (word == "ok" && (kind == MB_OK || kind == MB_OKCANCEL)) return IDOK;
+  ScriptCommand at;
+  at.line = line;
+  Fail(&at, "answer " + word + " fits no button of the message box \"" + Utf16ToUtf8(text) + "\"", 4);
+}
+
 int HeadlessRunner::Answer(const std::u16string& text, UINT type) {
   // A box that finds no answer waiting takes the script's next line when that is an answer: so a
   // box shown while the program starts up, before the script has had a turn, can be answered too.
-  if (answers_.empty() && next_ < commands_.size() && commands_[next_].kind == ScriptCommand::Answer)
-    Execute(commands_[next_++]);
-  if (answers_.empty()) Fail(nullptr, "a message box came with no answer waiting: \"" + Utf16ToUtf8(text) + "\"", 4);
+  if (answers_.empty() && next_ < commands_.size() && commands_[next_].kind == ScriptCommand::Answer) {
+    answers_.push_back({commands_[next_].line, commands_[next_].text});
+    ++next_;
+  }
+  // Otherwise the box waits and the script goes on: it can look at the box, then answer it.
+  if (answers_.empty()) return 0;
   const auto [line, word] = answers_.front();
   answers_.erase(answers_.begin());
-  const UINT kind = type & MB_TYPEMASK;
-  const bool yesNo = kind == MB_YESNO || kind == MB_YESNOCANCEL;
-  int answer = 0;
-  if (word == "yes" && yesNo) answer = IDYES;
-  if (word == "no" && yesNo) answer = IDNO;
-  if (word == "ok" && (kind == MB_OK || kind == MB_OKCANCEL)) answer = IDOK;
-  if (!answer) {
-    ScriptCommand at;
-    at.line = line;
-    Fail(&at, "answer " + word + " fits no button of the message box \"" + Utf16ToUtf8(text) + "\"", 4);
-  }
-  return answer;
+  return ButtonFor(line, word, text, type);
 }

@@ -130,6 +130,8 @@ void IntersectRects(std::vector<RECT>& rects, const RECT& with);
 
 // Invalidates client rectangle r of w (null: all), and the children under it unless w clips them.
 void InvalidateInternal(Window* w, const RECT* r, bool erase);
+// Invalidates the children under `area` (client coordinates of w) unless w clips its children.
+void InvalidateChildren(Window* w, const RECT& area, bool erase);
 // Invalidates whatever of `root` and its descendants lies under a screen rectangle (after a window
 // moved away, was hidden or destroyed).
 void ExposeScreenRect(Window* root, const RECT& screen);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -377,16 +378,109 @@ TEST_F(Fernwick, OnAVgaScreenTheLayoutIsDoubled) {
   const RunResult r = RunProgram("wait 500\ndump v.json\nscreenshot v.png\nok\n", "--screen 480x640");
   ASSERT_EQ(r.code, 0) << r.errors;
   const json v = Dump("v.json");
-  constexpr int kBar = 52;  // the task bar on screens over 320 pixels
+  constexpr int kBar = 52;  // the task bar, doubled
   EXPECT_EQ(Window(v, 1000)["rect"], Rect(40, kBar + 398, 120, 44));
   EXPECT_EQ(Window(v, 1006)["rect"], Rect(320, kBar + 398, 120, 44));
   EXPECT_EQ(Window(v, 1009)["rect"], Rect(8, kBar + 12, 464, 344));
-  // The indicator keeps its size, centred where the doubled one would stand.
+  // The indicator is doubled with the rest: drawn over its whole 84-pixel square.
   const Png shot = ReadPng(dir_ / "v.png");
   int ink = 0;
-  for (int y = 0; y < 42; ++y)
-    for (int x = 0; x < 42; ++x) ink += shot.At(215 + x, kBar + 399 + y) != shot.At(4, kBar + 390);
-  EXPECT_GT(ink, 100);
+  for (int y = 0; y < 84; ++y)
+    for (int x = 0; x < 84; ++x) ink += shot.At(194 + x, kBar + 378 + y) != shot.At(4, kBar + 390);
+  EXPECT_GT(ink, 400);
+}
+
+// Every view, reached by taps given in QVGA pixels times `scale`.
+std::string EveryView(int scale) {
+  const auto tap = [&](int x, int y) { return "tap " + std::to_string(x * scale) + " " + std::to_string(y * scale) + "\n"; };
+  return "wait 6000\nscreenshot list.png\n" + tap(40, 80) + "wait 100\nscreenshot menu.png\n" + tap(60, 90) +
+         "wait 3000\nscreenshot large.png\n" + tap(120, 120) + "wait 3000\n" + tap(40, 80) + "wait 100\n" +
+         tap(60, 107) + "wait 8000\nscreenshot history.png\n" + tap(120, 120) + "wait 300\n" + tap(90, 44) +
+         "wait 300\nscreenshot options.png\n" + tap(131, 185) + "wait 100\nscreenshot languages.png\n" +
+         tap(150, 45) + "wait 100\nscreenshot box.png\nanswer no\nwait 100\nok\n";
+}
+
+// The share of a screen's pixels that differ (by more than a text edge's shading) from the QVGA
+// screen enlarged twice.
+double UnlikeDoubled(const Png& qvga, const Png& big) {
+  int unlike = 0;
+  for (int y = 0; y < big.height; ++y)
+    for (int x = 0; x < big.width; ++x) {
+      const COLORREF a = qvga.At(x / 2, y / 2), b = big.At(x, y);
+      const int d = std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
+                              std::abs(GetBValue(a) - GetBValue(b))});
+      unlike += d > 60;
+    }
+  return static_cast<double>(unlike) / (big.width * big.height);
+}
+
+class VgaScreens : public Fernwick, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+// A VGA screen shows the QVGA one at twice its size: every view, in both directions. Only the text
+// is drawn afresh at its size (sharper), which leaves a few per cent of the pixels unlike.
+TEST_P(VgaScreens, EveryViewIsTheQvgaOneAtTwiceItsSize) {
+  const auto [qvga, vga] = GetParam();
+  for (const auto& [screen, scale] : {std::pair{qvga, 1}, std::pair{vga, 2}}) {
+    const fs::path folder = dir_ / screen;
+    fs::create_directories(folder);
+    const RunResult r = RunProgram("# " + folder.string() + "\n" + EveryView(scale), std::string("--screen ") + screen);
+    ASSERT_EQ(r.code, 0) << screen << ": " << r.errors;
+    for (const char* view : {"list", "menu", "large", "history", "options", "languages", "box"})
+      fs::rename(dir_ / (std::string(view) + ".png"), folder / (std::string(view) + ".png"));
+  }
+  for (const char* view : {"list", "menu", "large", "history", "options", "languages", "box"}) {
+    const Png small = ReadPng(dir_ / qvga / (std::string(view) + ".png"));
+    const Png big = ReadPng(dir_ / vga / (std::string(view) + ".png"));
+    ASSERT_EQ(big.width, 2 * small.width) << view;
+    ASSERT_EQ(big.height, 2 * small.height) << view;
+    EXPECT_LT(UnlikeDoubled(small, big), 0.06) << view;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDirections, VgaScreens,
+                         ::testing::Values(std::pair{"240x320", "480x640"}, std::pair{"320x240", "640x480"}),
+                         [](const auto& c) { return std::string(c.param.second); });
+
+// Whatever the screen, every window of the program lies on it: the list page, and the options page
+// once its tab is chosen.
+TEST_F(Fernwick, NoControlLiesOutsideTheScreenAtAnySize) {
+  const std::pair<int, int> sizes[] = {{240, 240},  {240, 260},  {260, 240},  {240, 320},  {320, 240},  {240, 400},
+                                       {400, 240},  {320, 480},  {480, 320},  {480, 480},  {480, 640},  {640, 480},
+                                       {480, 800},  {800, 480},  {600, 1024}, {1024, 600}, {768, 1024}, {1024, 768},
+                                       {720, 1280}, {1280, 720}, {1080, 1920}, {1920, 1080}};
+  for (const auto& [width, height] : sizes) {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height);
+    // A square screen's start-up message takes the answer.
+    RunResult r = RunProgram("answer ok\nwait 500\ndump list.json\nok\n", "--screen " + screen);
+    ASSERT_EQ(r.code, 0) << screen << ": " << r.errors;
+    const json list = Dump("list.json");
+    ASSERT_EQ(list.at("screen").at("width"), width);
+    // The Options tab: beside Scanner on a 25-unit strip; on a 50-unit one, first after a step of
+    // the strip's right scroll button.
+    const int k = list.at("screen").at("scale");
+    const bool tall = width / k > 320 || height / k > 320;
+    const std::vector<int> strip = Window(list, 1009).at("rect").get<std::vector<int>>();
+    const auto tap = [&](int x) { return "tap " + std::to_string(strip[0] + x * k) + " " + std::to_string(strip[1] + (tall ? 25 : 12) * k) + "\nwait 300\n"; };
+    r = RunProgram("answer ok\nwait 500\n" + (tall ? tap(75) + tap(150) : tap(86)) + "dump options.json\nok\n", "--screen " + screen);
+    ASSERT_EQ(r.code, 0) << screen << ": " << r.errors;
+    const json options = Dump("options.json");
+    ASSERT_TRUE(Window(options, 1004).value("visible", false)) << screen << ": the options page is shown";
+
+    for (const json* tree : {&list, &options}) {
+      int windows = 0;
+      const std::function<void(const json&)> check = [&](const json& w) {
+        if (!w.value("visible", false)) return;
+        const std::vector<int> rc = w.at("rect").get<std::vector<int>>();
+        EXPECT_TRUE(rc[0] >= 0 && rc[1] >= 0 && rc[2] <= width && rc[3] <= height)
+            << screen << ": " << w.value("class", "") << " " << w.value("id", 0) << " \"" << w.value("text", "")
+            << "\" at " << w.at("rect");
+        ++windows;
+        for (const json& c : w.at("children")) check(c);
+      };
+      for (const json& w : tree->at("windows")) check(w);
+      EXPECT_GE(windows, 10) << screen;
+    }
+  }
 }
 
 TEST_F(Fernwick, ASquareScreenGetsTheMessageAndTheProgramRunsOn) {
@@ -430,6 +524,27 @@ TEST_F(Fernwick, FullRunScreenshotsInPortraitAndLandscape) {
   EXPECT_GT(IndicatorInk(ReadPng(out / "portrait_list.png"), kIndicatorPortrait), 100);
   EXPECT_GT(IndicatorInk(ReadPng(out / "landscape_list.png"), kIndicatorLandscape), 100);
   EXPECT_EQ(ReadPng(out / "landscape_options.png").width, 320);
+}
+
+// The language menu's two boxes, answered as they come, close one after the other over the options
+// page; everything they uncovered is painted again: the page looks as it did before the menu (but
+// for the blinking indicator).
+TEST_F(Fernwick, AfterTheLanguageBoxesTheOptionsPageIsWholeAgain) {
+  const std::string script = kShowOptions + "wait 300\nscreenshot before.png\ntap 131 185\nwait 100\n" +
+                             "tap 150 45\nanswer yes\nanswer ok\nwait 300\nscreenshot after.png\nok\n";
+  const RunResult r = RunProgram(script);
+  ASSERT_EQ(r.code, 0) << r.errors;
+  const Png before = ReadPng(dir_ / "before.png");
+  const Png after = ReadPng(dir_ / "after.png");
+  ASSERT_EQ(after.width, before.width);
+  int differ = 0;
+  for (int y = kWorkTop; y < before.height; ++y)
+    for (int x = 0; x < before.width; ++x) {
+      const bool indicator = x >= kIndicatorPortrait.x && x < kIndicatorPortrait.x + 42 &&
+                             y >= kIndicatorPortrait.y + kWorkTop && y < kIndicatorPortrait.y + kWorkTop + 42;
+      differ += !indicator && before.At(x, y) != after.At(x, y);
+    }
+  EXPECT_EQ(differ, 0);
 }
 
 // ---- Ending --------------------------------------------------------------------------------------

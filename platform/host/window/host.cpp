@@ -340,9 +340,9 @@ bool WindowHost::Open(int zoom) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   auto* impl = new Impl;
   impl->askedZoom = std::max(0, zoom);
-  impl->zoom = impl->askedZoom ? impl->askedZoom : FittingZoom(DeviceScreen::Width(), DeviceScreen::Height());
+  impl->zoom = impl->askedZoom ? impl->askedZoom : FittingZoom(DeviceScreen::PixelWidth(), DeviceScreen::PixelHeight());
   impl->window = SDL_CreateWindow("Fernwick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  DeviceScreen::Width() * impl->zoom, DeviceScreen::Height() * impl->zoom, 0);
+                                  DeviceScreen::PixelWidth() * impl->zoom, DeviceScreen::PixelHeight() * impl->zoom, 0);
   if (!impl->window || !SDL_GetWindowSurface(impl->window)) {
     if (impl->window) SDL_DestroyWindow(impl->window);
     delete impl;
