@@ -499,6 +499,19 @@ void CCustomTabCtrl::OnLButtonDblClk(UINT flags, CPoint point) {
   Default();
 }
 
+UINT CCustomTabCtrl::OnGetDlgCode() { return DLGC_WANTARROWS; }
+
+void CCustomTabCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (key != VK_LEFT && key != VK_RIGHT) {
+    CWnd::OnKeyDown(key, repeat, flags);
+    return;
+  }
+  const int next = m_SelectedIndex + (key == VK_RIGHT ? 1 : -1);
+  if (next < 0 || next >= GetTabCount()) return;
+  SelectTab(next, TRUE);
+  SendTabNotify(CTCN_SELCHANGE, m_SelectedIndex, CPoint(0, 0));
+}
+
 void CCustomTabCtrl::OnLButtonUp(UINT, CPoint) {
   if (m_BackState != kButtonHidden || m_ForwardState != kButtonHidden) {
     m_BackState = m_ForwardState = kButtonShown;

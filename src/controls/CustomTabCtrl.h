@@ -119,6 +119,9 @@ class CCustomTabCtrl : public CWnd {
   void OnLButtonDown(UINT flags, CPoint point) override;
   void OnLButtonUp(UINT flags, CPoint point) override;
   void OnLButtonDblClk(UINT flags, CPoint point) override;
+  // A desktop's keyboard: Left and Right select the neighbouring tab, as a tap on it does.
+  void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  UINT OnGetDlgCode() override;
 
   // The total width of the tabs laid edge to edge from x = 0, each H + label width + 4 wide and at
   // most `widest` (the room beside the scroll buttons, when they are shown).
