@@ -51,7 +51,7 @@ void FillWhite(HDC dc, int left, int top, int right, int bottom) {
 
 // A row with more irregular pixels than this is combined again whole, not pixel by pixel.
 constexpr std::size_t kFewSpots = 8;
-// How many rows ahead a scroll asks for the rows it moves.
+// How many rows ahead a scroll asks for the pixels it reads.
 constexpr int kRowsAhead = 4;
 
 }  // namespace
@@ -200,10 +200,17 @@ void COScopeChart::RebuildSurfaces(HDC like, const RECT& client) {
           m_UnitsText.c_str(), unitsLength);
   SelectObject(m_DcGrid, oldFont);
 
-  if (m_DcPlot == nullptr)
-    CreateSurface(like, m_SurfaceWidth, m_SurfaceHeight, m_DcPlot, m_BitmapPlot, m_BitmapOldPlot, m_BitsPlot);
+  if (m_DcPlot == nullptr) {
+    m_PlotStride = m_SurfaceWidth + kSlack;
+    CreateSurface(like, m_PlotStride, m_SurfaceHeight, m_DcPlot, m_BitmapPlot, m_BitmapOldPlot, m_BitsPlot);
+  }
   SetBkColor(m_DcPlot, m_BackColor);
-  FillWhite(m_DcPlot, m_RectClient.left, m_RectClient.top, m_RectClient.right, m_RectClient.bottom);
+  // The whole bitmap, its slack too, with the plot's origin back at its left edge.
+  m_PlotOrigin = 0;
+  SetViewportOrgEx(m_DcPlot, 0, 0, nullptr);
+  FillWhite(m_DcPlot, std::min<int>(m_RectClient.left, 0), std::min<int>(m_RectClient.top, 0),
+            std::max<int>(m_RectClient.right, m_PlotStride), std::max<int>(m_RectClient.bottom, m_SurfaceHeight));
+  m_PlotSlides = m_BitsPlot != nullptr;
   m_PlotInk = RECT{0, 0, 0, 0};
   m_PaintCurrent = false;
   FindIrregularBackground();
@@ -240,9 +247,7 @@ COLORREF COScopeChart::BarColor(double value) const {
 void COScopeChart::DrawNewValue() {
   if (m_DcPlot == nullptr) return;
 
-  // With the combining bitmap current, both scroll together row by row; otherwise the plot alone.
-  const bool following = ScrollBoth();
-  if (!following)
+  if (!SlidePlot())
     BitBlt(m_DcPlot, m_RectPlot.left, m_RectPlot.top + 1, m_PlotWidth, m_PlotHeight, m_DcPlot,
            m_RectPlot.left + kShift, m_RectPlot.top + 1, SRCCOPY);
   // What the scroll moves keeps its ink, two pixels further left and in the same rows; a scroll of
@@ -280,7 +285,7 @@ void COScopeChart::DrawNewValue() {
     FillWhite(m_DcPlot, firstColumn, m_RectPlot.bottom + 1, endColumn + 1, m_RectClient.bottom + 1);
 
   m_PreviousValue = m_CurrentValue;
-  if (following) CombineNewColumns();
+  FollowInPaint();
 }
 
 RECT COScopeChart::ScrollBlock() const {
@@ -331,73 +336,95 @@ inline std::uint32_t Over(std::uint32_t plot, std::uint32_t background) {
 
 }  // namespace
 
-bool COScopeChart::ScrollBoth() {
-  if (!m_PaintCurrent) return false;
+bool COScopeChart::SlidePlot() {
+  const RECT block = ScrollBlock();
+  // Outside the block the plot is white as long as every value since the rebuild was drawn with
+  // this layout, and the slid-in columns on the right are white like those the scroll leaves.
+  if (!m_PlotSlides || !EqualRect(&block, &m_IrregularFor) || block.left < 0 || block.top < 0 ||
+      block.right + kShift > m_SurfaceWidth || block.bottom > m_SurfaceHeight) {
+    m_PlotSlides = false;
+    return false;
+  }
+  if (m_PlotOrigin + kShift + m_SurfaceWidth > m_PlotStride) {
+    // Out of slack: the plot moves back to the bitmap's left edge, and the slack is white again.
+    for (int y = 0; y < m_SurfaceHeight; ++y) {
+      std::uint32_t* row = m_BitsPlot + static_cast<std::ptrdiff_t>(y) * m_PlotStride;
+      std::memmove(row, row + m_PlotOrigin, static_cast<std::size_t>(m_SurfaceWidth) * 4);
+    }
+    m_PlotOrigin = 0;
+    SetViewportOrgEx(m_DcPlot, 0, 0, nullptr);
+    FillWhite(m_DcPlot, m_SurfaceWidth, 0, m_PlotStride, m_SurfaceHeight);
+  }
+  m_PlotOrigin += kShift;
+  SetViewportOrgEx(m_DcPlot, m_PlotOrigin, 0, nullptr);
+  // The block's first two columns slid out of it: left of the block the plot is white.
+  FillWhite(m_DcPlot, block.left - kShift, block.top, block.left, block.bottom);
+  return true;
+}
+
+void COScopeChart::FollowInPaint() {
+  if (!m_PaintCurrent) return;
   const RECT block = ScrollBlock();
   // The places were found for this block on surfaces of the combining bitmap's size; after a
   // resize without a rebuild, or without the pixels at hand, the next paint combines afresh.
   if (m_BitsPaint == nullptr || m_BitsGrid == nullptr || m_BitsPlot == nullptr || m_PaintWidth != m_SurfaceWidth ||
       m_PaintHeight != m_SurfaceHeight || !EqualRect(&block, &m_IrregularFor)) {
     m_PaintCurrent = false;
-    return false;
+    return;
   }
-  // The block as the transfer clips it: no pixel whose source lies outside the surface moves.
   const int width = m_SurfaceWidth;
+  const auto paintRow = [&](int y) { return m_BitsPaint + static_cast<std::ptrdiff_t>(y) * width; };
+  // The columns the new value drew or cleared, in every row the plot may hold ink in (its overflow
+  // fills elsewhere leave white as it was).
+  const bool ink = m_PlotInk.left < m_PlotInk.right && m_PlotInk.top < m_PlotInk.bottom;
+  const int newLeft = std::max<int>(m_RectPlot.right - kPlotShift, 0);
+  const int newRight = std::min<int>(m_RectPlot.right, width);
+  const int newTop = std::max<int>(ink ? std::min(m_RectPlot.top, m_PlotInk.top) : m_RectPlot.top, 0);
+  const int newBottom =
+      std::min<int>(ink ? std::max(m_RectPlot.bottom + 1, m_PlotInk.bottom) : m_RectPlot.bottom + 1, m_SurfaceHeight);
+  const auto combineNew = [&](int y, std::uint32_t* paint, const std::uint32_t* plot) {
+    const std::uint32_t* background =
+        &m_NewColumnsBackground[static_cast<std::size_t>(y) * kPlotShift] - (m_RectPlot.right - kPlotShift);
+    for (int x = newLeft; x < newRight; ++x) paint[x] = Over(plot[x], background[x]);
+  };
+
+  // The block as the transfer clips it: no pixel whose source lies outside the surface moves.
+  // Outside the plot's ink (which already holds the new value's) both stay as they were: white
+  // scrolled over white, the background under it. So only its rows move, and in them the columns
+  // that held ink or receive it.
   const int left = std::max<int>(block.left, 0);
   const int right = std::min<int>(block.right, width - kShift);
   const int top = std::max<int>(block.top, 0);
   const int bottom = top + static_cast<int>(m_RowSpots.size()) - 1;
-  // Outside the plot's ink both stay as they are (white scrolled over white, the background under
-  // it), so only its rows move, and in them the columns that hold ink or receive it.
-  if (m_PlotInk.left >= m_PlotInk.right || m_PlotInk.top >= m_PlotInk.bottom) return true;
+  const int first = ink ? std::max(top, static_cast<int>(m_PlotInk.top)) : top;
+  const int last = ink ? std::min(bottom, static_cast<int>(m_PlotInk.bottom)) : top;
   const int moveLeft = std::max<int>(left, m_PlotInk.left - kShift);
   const int moveRight = std::min<int>(right, m_PlotInk.right);
-  if (moveLeft >= moveRight) return true;
-  const auto bytes = static_cast<std::size_t>(moveRight - moveLeft) * 4;
-  for (int y = std::max<int>(top, m_PlotInk.top); y < std::min<int>(bottom, m_PlotInk.bottom); ++y) {
-    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * width;
-    std::uint32_t* plot = m_BitsPlot + at;
-    std::uint32_t* paint = m_BitsPaint + at;
-    // Rows lie far apart: ask for a later row's start ahead, so that its first read need not wait.
-    if (y + kRowsAhead < bottom) {
-      __builtin_prefetch(plot + kRowsAhead * width + moveLeft);
-      __builtin_prefetch(paint + kRowsAhead * width + moveLeft);
+  const auto bytes = static_cast<std::size_t>(std::max(moveRight - moveLeft, 0)) * 4;
+  for (int y = newTop; y < std::min(first, newBottom); ++y) combineNew(y, paintRow(y), PlotRow(y));
+  for (int y = first; y < last; ++y) {
+    std::uint32_t* paint = paintRow(y);
+    const std::uint32_t* plot = PlotRow(y);
+    // The plot's rows lie far apart and nothing else reads them here: ask for the spots of a later
+    // row ahead, so that they do not wait one after another.
+    if (y + kRowsAhead < last) {
+      const std::size_t ahead = static_cast<std::size_t>(y + kRowsAhead - top);
+      const std::uint32_t* later = PlotRow(y + kRowsAhead);
+      for (int k = m_RowSpots[ahead]; k < m_RowSpots[ahead + 1]; ++k)
+        if (m_Spots[static_cast<std::size_t>(k)].X != kWholeRow) __builtin_prefetch(later + m_Spots[static_cast<std::size_t>(k)].X);
     }
+    if (bytes) std::memmove(paint + moveLeft, paint + moveLeft + kShift, bytes);
     const SPOT* spot = m_Spots.data() + m_RowSpots[static_cast<std::size_t>(y - top)];
     const SPOT* end = m_Spots.data() + m_RowSpots[static_cast<std::size_t>(y - top) + 1];
     if (spot != end && spot->X == kWholeRow) {
-      std::memmove(plot + moveLeft, plot + moveLeft + kShift, bytes);
-      const std::uint32_t* grid = m_BitsGrid + at;
+      const std::uint32_t* grid = m_BitsGrid + static_cast<std::ptrdiff_t>(y) * width;
       for (int x = left; x < right; ++x) paint[x] = Over(plot[x], grid[x]);
-      continue;
+    } else {
+      for (; spot != end; ++spot) paint[spot->X] = Over(plot[spot->X], spot->Background);
     }
-    // The spots' new pixels from where the scroll takes them, read before it writes there: a read
-    // just behind the copy's own writes would wait for them.
-    std::uint32_t fixed[kFewSpots];
-    for (const SPOT* s = spot; s != end; ++s) fixed[s - spot] = Over(plot[s->X + kShift], s->Background);
-    std::memmove(plot + moveLeft, plot + moveLeft + kShift, bytes);
-    std::memmove(paint + moveLeft, paint + moveLeft + kShift, bytes);
-    for (const SPOT* s = spot; s != end; ++s) paint[s->X] = fixed[s - spot];
+    if (y >= newTop && y < newBottom) combineNew(y, paint, plot);
   }
-  return true;
-}
-
-void COScopeChart::CombineNewColumns() {
-  // The columns the new value drew or cleared, in the rows the plot may hold ink in (its overflow
-  // fills elsewhere leave white as it was).
-  const int width = m_SurfaceWidth;
-  const bool ink = m_PlotInk.left < m_PlotInk.right && m_PlotInk.top < m_PlotInk.bottom;
-  const int left = std::max<int>(m_RectPlot.right - kPlotShift, 0);
-  const int right = std::min<int>(m_RectPlot.right, width);
-  const int top = std::max<int>(ink ? std::min(m_RectPlot.top, m_PlotInk.top) : m_RectPlot.top, 0);
-  const int bottom =
-      std::min<int>(ink ? std::max(m_RectPlot.bottom + 1, m_PlotInk.bottom) : m_RectPlot.bottom + 1, m_SurfaceHeight);
-  const int first = m_RectPlot.right - kPlotShift;  // the cached columns' first, maybe outside
-  for (int y = top; y < bottom; ++y) {
-    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * width;
-    const std::uint32_t* background = &m_NewColumnsBackground[static_cast<std::size_t>(y) * kPlotShift];
-    for (int x = left; x < right; ++x) m_BitsPaint[at + x] = Over(m_BitsPlot[at + x], background[x - first]);
-  }
+  for (int y = std::max(last, newTop); y < newBottom; ++y) combineNew(y, paintRow(y), PlotRow(y));
 }
 
 void COScopeChart::Paint(HDC target) const {

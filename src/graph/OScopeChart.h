@@ -78,11 +78,17 @@ class COScopeChart {
   // Finds the places where the background differs from itself two pixels to the right inside the
   // scrolled block: there a scrolled combination is wrong and must be combined again.
   void FindIrregularBackground();
-  // While the combining bitmap is current: scrolls the plot and it alike, combining the irregular
-  // places again, and returns true. Otherwise leaves it to the next paint and returns false.
-  bool ScrollBoth();
-  // After a value drawn with ScrollBoth: the columns it drew combined again.
-  void CombineNewColumns();
+  // Scrolls the plot by moving its origin two pixels into the bitmap's slack, which is the scroll
+  // of the block while everything outside the block is white; false (nothing done) when it is not.
+  bool SlidePlot();
+  // After a value is drawn, while the combining bitmap is current: scrolls it as the plot scrolled
+  // and combines the irregular places and the new value's columns again. Otherwise leaves it to
+  // the next paint.
+  void FollowInPaint();
+  // The plot's pixels of a row, from its origin.
+  const std::uint32_t* PlotRow(int y) const {
+    return m_BitsPlot + static_cast<std::ptrdiff_t>(y) * m_PlotStride + m_PlotOrigin;
+  }
 
   int m_Decimals = 3;
   std::u16string m_UnitsText = u"Y units";
@@ -114,6 +120,11 @@ class COScopeChart {
   int m_SurfaceHeight = 0;
   std::uint32_t* m_BitsGrid = nullptr;
   std::uint32_t* m_BitsPlot = nullptr;
+  // The plot's bitmap is wider than the client by its slack; the plot's origin moves through it.
+  static constexpr int kSlack = 128;
+  int m_PlotStride = 0;
+  int m_PlotOrigin = 0;
+  bool m_PlotSlides = false;  // true from a rebuild while the plot outside the block stays white
   // The plot surface is white outside this rectangle (empty after a rebuild), so a paint lays
   // only this part of it over the background.
   RECT m_PlotInk{0, 0, 0, 0};
