@@ -68,6 +68,7 @@ struct Bench {
     kThirdTwins,   // two thirds absent for 200 s, half of them with a present twin: a third is dropped
   };
   void Fill(DWORD records, Layout layout) {
+    if (table) table->RemoveAll();  // a table destroyed with records would write its export first
     table.emplace(settings, languages);
     if (layout == kThirdTwins) {
       // Records 0..t-1 are twins of t..2t-1 (absent, same key), 2t..3t-1 are absent alone, and the
@@ -251,9 +252,9 @@ BENCHMARK(BM_MemoryPerRecord)
     ->Args({300000})
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeScan)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MergeScanMixed)->RangeMultiplier(10)->Range(100, 100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MergeScanMixed)->RangeMultiplier(10)->Range(100, 100000)->UseManualTime()->MinTime(0.05)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RebuildList)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PurgeStale)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PurgeStaleDropping)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PurgeStaleThirdTwins)->RangeMultiplier(10)->Range(100, 100000)->UseManualTime()->MinTime(0.2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PurgeStaleThirdTwins)->RangeMultiplier(10)->Range(100, 100000)->UseManualTime()->MinTime(0.05)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExportToFile)->Arg(1)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMicrosecond);

@@ -325,7 +325,7 @@ CNetworkTable::~CNetworkTable() {
   DeleteCriticalSection(&m_Lock);
 }
 
-void CNetworkTable::Summarize(LONG id, std::u16string_view name) {
+void CNetworkTable::Summarize(LONG id, const std::u16string_view* name, LONG lastSecond) {
   // Called for records the merge has just found in its scan: present.
   const RECORD& r = Record(id);
   BYTE flags = kExists | kActive;
@@ -333,23 +333,27 @@ void CNetworkTable::Summarize(LONG id, std::u16string_view name) {
   if (r.InfrastructureMode != 1) flags |= kNotAccessPoint;
   SUMMARY& summary = Summary(id);
   summary.Flags = flags;
-  summary.TwinHash = TwinHash(name, r.Security, r.InfrastructureMode);
-  summary.LastSecond = SecondOf(r.LastSeen);
+  if (name) summary.TwinHash = TwinHash(*name, r.Security, r.InfrastructureMode);
+  summary.LastSecond = lastSecond;
 }
 
-bool CNetworkTable::SetName(LONG id, std::u16string_view name) {
+bool CNetworkTable::SetName(LONG id, std::u16string_view name, bool& changed) {
   RECORD& r = Record(id);
   BYTE bytes[kNameBytes];
   const std::size_t length = EncodeName(name, bytes, kNameBytes);
   if (length != kNoRoom) {
+    changed = r.NameLength != length || std::memcmp(r.Name, bytes, length) != 0;
     if (r.NameLength == kLongName) m_LongNames.erase(id);
     std::memcpy(r.Name, bytes, length);
     r.NameLength = static_cast<BYTE>(length);
     return true;
   }
   try {
-    m_LongNames[id].assign(name);
+    std::u16string& kept = m_LongNames[id];
+    changed = r.NameLength != kLongName || kept != name;
+    kept.assign(name);
   } catch (const std::bad_alloc&) {
+    changed = false;
     return false;
   }
   r.NameLength = kLongName;
@@ -494,10 +498,7 @@ void CNetworkTable::EraseId(ULONGLONG address) {
 bool CNetworkTable::AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE now) {
   const auto block = static_cast<std::size_t>(m_NextId) >> kBlockShift;
   try {
-    if (block == m_Blocks.size()) {
-      m_Blocks.reserve(m_Blocks.size() + 1);
-      m_Blocks.push_back(std::make_unique<BLOCK>());  // zeroed: every place empty
-    }
+    if (block == m_Blocks.size()) m_Blocks.push_back(std::make_unique<BLOCK>());  // zeroed: every place empty
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -506,7 +507,8 @@ bool CNetworkTable::AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE n
   RECORD& r = Record(id);
   r = RECORD{};
   const std::u16string_view name = SsidOf(entry.Ssid);
-  if (!SetName(id, name)) return false;
+  bool named = false;
+  if (!SetName(id, name, named)) return false;
   if (id == 0) m_Epoch = now;
   r.Channel = entry.Channel;
   r.InfrastructureMode = entry.InfrastructureMode;
@@ -517,7 +519,7 @@ bool CNetworkTable::AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE n
   r.FirstSeen = r.LastSeen = now;
   ++m_NextId;
   InsertId(id, address);
-  Summarize(id, name);
+  Summarize(id, &name, SecondOf(now));
   m_Active.push_back(id);  // reserved by MergeScan
   return true;
 }
@@ -536,6 +538,7 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
     return;
   }
   const DATE now = Now();  // one moment for the whole scan
+  LONG nowSecond = m_NextId > 0 ? SecondOf(now) : kNoSecond;  // the first record sets the epoch
   const bool prefetch = m_IndexCount >= kPrefetchFrom;
   for (DWORD i = 0; i < count; ++i) {
     // In a large table an entry's index slot, record and summary lie far apart and far from the
@@ -559,19 +562,24 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
       RECORD& r = Record(id);
       if (!(Flags(id) & kActive)) m_Active.push_back(id);
       r.Channel = entry.Channel;
+      // The twin hash changes only with the name, security or mode, which seldom change.
+      bool changed = r.InfrastructureMode != entry.InfrastructureMode || r.Security != entry.Security;
       r.InfrastructureMode = entry.InfrastructureMode;
       r.Security = entry.Security;
       r.Rssi = entry.Rssi;
       const std::u16string_view name = SsidOf(entry.Ssid);
-      const bool named = SetName(id, name);
+      bool renamed = false;
+      const bool named = SetName(id, name, renamed);  // a long name with no memory keeps the old one
       if (r.Rssi > r.BestRssi) r.BestRssi = r.Rssi;
       if (r.Rssi < r.WorstRssi) r.WorstRssi = r.Rssi;
       r.LastSeen = now;
       WCHAR kept[33];
-      Summarize(id, named ? name : NameOf(id, kept));  // a long name with no memory keeps the old one
+      const std::u16string_view hashed = named ? name : NameOf(id, kept);
+      Summarize(id, changed || renamed ? &hashed : nullptr, nowSecond);
       continue;
     }
     if (!AddRecord(entry, address, now)) continue;
+    nowSecond = SecondOf(now);
     const bool hidden = (hideWep && entry.Security != 0) || (hidePeer && entry.InfrastructureMode != 1);
     if (!soundOff && !hidden) {
       NETWORK_INFO added;

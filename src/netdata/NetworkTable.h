@@ -104,9 +104,11 @@ class CNetworkTable {
   // Takes the next id for a record made from the entry; false (nothing changed) when memory runs out.
   bool AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE now);
   // Copies what the list and the purge read of a record beside it; called after every change.
-  void Summarize(LONG id, std::u16string_view name);
-  // The record's name; false (the name unchanged) when a long one finds no memory.
-  bool SetName(LONG id, std::u16string_view name);
+  // The twin hash is made again from `name` when it is given, else kept.
+  void Summarize(LONG id, const std::u16string_view* name, LONG lastSecond);
+  // The record's name, `changed` saying whether it differs from the last; false (the name
+  // unchanged) when a long one finds no memory.
+  bool SetName(LONG id, std::u16string_view name, bool& changed);
   // The record's name, decoded into `buffer` when it lies in the record.
   std::u16string_view NameOf(LONG id, WCHAR (&buffer)[33]) const;
   bool SameName(LONG a, LONG b) const;
