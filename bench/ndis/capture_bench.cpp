@@ -13,6 +13,7 @@
 #include "platform/ndis/bsslist.h"
 
 #include "platform/ndis/capture/capture_radio.h"
+#include "tests/shared_data.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ const std::string& LargestCapture() {
     std::string best;
     std::uintmax_t size = 0;
     std::error_code ec;
-    for (const auto& f : fs::directory_iterator(FERNWICK_CAPTURES_DIR, ec)) {
+    for (const auto& f : fs::directory_iterator(SharedCapturesDir(), ec)) {
       const auto ext = f.path().extension();
       if (ext != ".pcap" && ext != ".cap" && ext != ".pcapng") continue;
       if (f.file_size() > size) {
@@ -56,7 +57,7 @@ int64_t ReadAll(const std::string& file, Use use) {
 
 bool Skip(benchmark::State& state) {
   if (!LargestCapture().empty()) return false;
-  state.SkipWithError("no shared captures");
+  state.SkipWithError(NoSharedCaptures().c_str());
   return true;
 }
 
