@@ -6,7 +6,8 @@
 #   tools/dev.sh fuzz NAME DURATION [libFuzzer options...]
 #                                          build the fuzz preset and run one fuzz target for DURATION
 #                                          (30s, 30m, 2h): NAME is a target of fuzz/ (registry, scenario,
-#                                          bssid_list, auth_mode, nl80211_bss, capture_frame, text_render); the corpus
+#                                          bssid_list, auth_mode, nl80211_bss, capture_frame, capture_file,
+#                                          script, text_render); the corpus
 #                                          grows in build/fuzz/corpus/NAME;
 #                                          FUZZ_JOBS=N runs N fuzzers at once and adds up their counts
 #   tools/dev.sh hwsim [BOOTS]             the nl80211 radio against a real kernel under qemu (root; see tools/hwsim_test.sh)
@@ -50,7 +51,7 @@ case "$command" in
     name=${1:-}
     duration=${2:-}
     shift 2 || true
-    targets="registry scenario bssid_list auth_mode nl80211_bss capture_frame text_render"
+    targets="registry scenario bssid_list auth_mode nl80211_bss capture_frame capture_file script text_render"
     if [[ ! " $targets " == *" $name "* ]] || [[ ! "$duration" =~ ^([0-9]+)([smh]?)$ ]]; then
       echo "usage: tools/dev.sh fuzz NAME DURATION [libFuzzer options...]  (NAME: ${targets// /, }; DURATION: 30s, 30m, 2h)" >&2
       exit 2
@@ -66,8 +67,18 @@ case "$command" in
     mkdir -p "$corpus"
     case "$name" in
       scenario) cp -n platform/ndis/sim/default_scenario.json "$corpus/street.json" ;;
+      capture_file)  # the small shared captures, each after the target's option byte
+        for f in "${FERNWICK_SHARED:-../shared}"/captures/*.*cap*; do
+          if [[ -f "$f" && ! -e "$corpus/${f##*/}" && $(stat -c %s "$f") -lt 8192 ]]; then
+            { printf '\0'; cat "$f"; } > "$corpus/${f##*/}"
+          fi
+        done ;;
+      script) [[ -e "$corpus/seed.txt" ]] || printf 'wait 2000\ntap 30 44\ndown 1 2\nmove 3 4\nup 3 4\ndoubletap 5 6\nrotate\nanswer yes\nscreenshot a.png # shot\ndump a.json\nok\n' > "$corpus/seed.txt" ;;
       registry) [[ -e "$corpus/seed.reg" ]] || printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Fernwick]\r\n"ScanSpeed"=dword:00000002\r\n"Adapter"="WLAN1"\r\n"Blob"=hex(7):41,00,00,00\r\n' > "$corpus/seed.reg" ;;
     esac
+    # UndefinedBehaviorSanitizer's findings end the run as AddressSanitizer's do, instead of
+    # scrolling past.
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
     # libFuzzer ends with "Done N runs in S second(s)": N is the execution count. FUZZ_JOBS=N runs N
     # fuzzers side by side on the one corpus (logs in build/fuzz/logs/NAME) and adds up their counts.
     jobs=${FUZZ_JOBS:-1}
@@ -83,7 +94,7 @@ case "$command" in
     grep -h -E '^Done [0-9]+ runs|ERROR|SUMMARY' "$logs"/fuzz-*.log || true
     total=$(grep -h -o -E '^Done [0-9]+ runs' "$logs"/fuzz-*.log | awk '{n += $2} END {print n + 0}')
     echo "Total: $total runs in $jobs jobs of $seconds seconds"
-    ! grep -q -E '^==[0-9]+==ERROR|deadly signal' "$logs"/fuzz-*.log
+    ! grep -q -E '^==[0-9]+==ERROR|deadly signal|runtime error' "$logs"/fuzz-*.log
     ;;
   hwsim)
     install_packages

@@ -4,7 +4,8 @@
     hwsim_screen.py DUMP.json SCREEN.png
 
 Prints the network list's rows from the dump as "mac|name|channel|signal|security" (the address with
-colons, the signal in dBm as the export writes it), then "star: MAC" for each row whose name cell
+colons, the name and the signal in dBm as the export writes them: every control character of a name
+as "?", so that each row stays one line), then "star: MAC" for each row whose name cell
 starts with the star of the associated network in the screenshot (the star bitmaps of src/res,
 found pixel for pixel), or "star: none".
 """
@@ -115,6 +116,7 @@ def main():
         mac = mac.replace("-", ":").lower()
         macs.append(mac)
         signal = "-" + signal if signal.isdigit() and signal != "0" else signal
+        name = "".join("?" if ord(c) < 32 or 127 <= ord(c) <= 159 else c for c in name)
         print(f"{mac}|{name}|{channel}|{signal}|{security}")
 
     # The header is grey down to its dark bottom line; the rows follow, each two pixels lower than

@@ -6,8 +6,11 @@
 # triggered), as an unprivileged user (the kernel's cached results) and as root with the interface
 # down (scans refused), then once more after the station connected to the open network (the list
 # stars that access point). Each run's export file (Fernwick.txt) and the list in its dump are
-# compared with `iw dev wlan1 scan dump` read right after it on the same kernel. Last the interface
-# is renamed and removed under the running program, which must go on and end normally.
+# compared with `iw dev wlan1 scan dump` read right after it on the same kernel. Then the interface
+# is renamed and removed under the running program, which must go on and end normally. Last the
+# guest is made crowded (see "The crowd" below): more than 128 networks over several radios, a name
+# holding a tab, a line feed and escape sequences, a mesh point, and more interfaces than the
+# 2048-byte adapter-name answer holds; the program's run there is compared with iw in the same way.
 #
 #   tools/hwsim_test.sh [BOOTS]     (run as root; tools/dev.sh hwsim builds first and calls this)
 #
@@ -112,6 +115,64 @@ echo "FWRUN unplug rc=$(cat $D/rc)"
 echo "FWTRACE unplug BEGIN"; grep -E 'Nl80211Radio|GetBSSIDs: (received [1-9]|failed)' $D/trace.txt | sed 's/Err: .*/Err: N/' | sort | uniq -c; echo "FWTRACE unplug END"
 GUEST
 chmod +x "$TREE/test/run"
+
+# ---- The crowd ------------------------------------------------------------------------------------
+# After the runs above the guest loads hwsim again with CROWD_RADIOS radios: wlan1 is the station,
+# wlan0 and wlan2 to wlan4 serve CROWD_BSS access points each (open, and every third WPA2), one of
+# them named to break rows and terminals, and wlan5 is a mesh point. CROWD_DUMMIES dummy interfaces
+# (the guest kernel's own module, from the image's kernel package), loaded first, put the station
+# behind more names than the adapter-name answer holds.
+CROWD_RADIOS=6
+CROWD_BSS=40
+CROWD_DUMMIES=300
+CROWD_CHANNELS=([0]=1 [2]=6 [3]=11 [4]=1)
+CROWD_MESH=wlan5
+# A tab, a line feed, a screen-clearing and a title-setting escape, and U+009B (a C1 control).
+CROWD_HOSTILE='hostile\there\nLF\x1b[2J\x1b]0;t\x07\xc2\x9b'
+CROWD_HOSTILE_AS_EXPORTED='hostile?here?LF?\[2J?\]0;t??'  # as a pattern of grep's
+CROWD_HOSTILE_BSSID=02:00:00:00:00:05
+mkdir -p "$TREE/test/crowd"
+cp "$(ls "$HWSIM_DIR"/kx/lib/modules/*/kernel/drivers/net/dummy.ko | head -1)" "$TREE/test/crowd/" 2>/dev/null ||
+  echo "hwsim: no dummy.ko in the guest's kernel package: the crowded machine is left out"
+for radio in "${!CROWD_CHANNELS[@]}"; do
+  {
+    printf 'driver=nl80211\nhw_mode=g\ncountry_code=US\nbeacon_int=100\nchannel=%s\n' "${CROWD_CHANNELS[$radio]}"
+    for n in $(seq 0 $((CROWD_BSS - 1))); do
+      if ((n == 0)); then echo "interface=wlan$radio"; else echo "bss=wlan${radio}_$n"; fi
+      if ((radio == 0 && n == 5)); then
+        echo "ssid2=$(printf "$CROWD_HOSTILE" | od -An -tx1 | tr -d ' \n')"
+      else
+        echo "ssid=crowd-$radio-$n"
+      fi
+      # The key itself rather than a passphrase: deriving fifty keys takes seconds under emulation.
+      ((n % 3 == 2)) && printf 'wpa=2\nwpa_key_mgmt=WPA-PSK\nrsn_pairwise=CCMP\nwpa_psk=%064x\n' "$n"
+    done
+  } >"$TREE/test/crowd/wlan$radio.conf"
+done
+printf 'RADIOS=%s\nDUMMIES=%s\nMESH=%s\nRADIOS_UP=%s\n' "$CROWD_RADIOS" "$CROWD_DUMMIES" "$CROWD_MESH" \
+  "${#CROWD_CHANNELS[@]}" >"$TREE/test/crowd/setup"
+cat >>"$TREE/test/run" <<'GUEST'
+# ---- The crowd (configured in /test/crowd by the host) ----
+. /test/crowd/setup
+killall hostapd 2>/dev/null; for i in $(seq 1 50); do pidof hostapd >/dev/null || break; sleep 0.1; done
+[ -f /test/crowd/dummy.ko ] && insmod /test/crowd/dummy.ko numdummies=$DUMMIES
+modprobe -r mac80211_hwsim && modprobe mac80211_hwsim radios=$RADIOS || echo "FWCROWD hwsim reload FAILED"
+echo "FWCROWD radios loaded at $(cut -d' ' -f1 /proc/uptime) s"
+hostapd -B -f /tmp/crowd-hostapd.log /test/crowd/wlan*.conf || { echo "FWCROWD hostapd FAILED"; tail -20 /tmp/crowd-hostapd.log; }
+for i in $(seq 1 300); do [ "$(grep -c AP-ENABLED /tmp/crowd-hostapd.log 2>/dev/null)" -ge $RADIOS_UP ] && break; sleep 0.1; done
+# A mesh point answers no wildcard probe: its beacons, 50 TU apart, are what a scan hears.
+iw dev $MESH set type mp && ip link set $MESH up && iw dev $MESH mesh join fw-mesh freq 2412 beacon-interval 50 ||
+  echo "FWCROWD mesh FAILED"
+ip link set wlan1 up
+echo "FWCROWD access points up at $(cut -d' ' -f1 /proc/uptime) s"
+# The kernel's list filled before the program reads it; the run is unprivileged, so the list holds
+# still while the program and iw read it.
+for i in 1 2 3 4; do iw dev wlan1 scan freq 2412 2437 2462 >/dev/null 2>&1; done
+iw dev wlan1 scan freq 2412 passive >/dev/null 2>&1
+echo "FWCROWD scanned at $(cut -d' ' -f1 /proc/uptime) s: interfaces $(ls /sys/class/net | grep -vcx lo) names $(ls /sys/class/net | grep -vx lo | awk '{ n += length($0) + 1 } END { print 2 * (n + 1) }') bytes, $(grep -c AP-ENABLED /tmp/crowd-hostapd.log) radios serving"
+list crowd scanner
+echo "FWADAPTERS crowd BEGIN"; grep -E '^NDS0|adapter ok' /tmp/crowd/trace.txt; echo "FWADAPTERS crowd END"
+GUEST
 ( cd "$TREE" && find . | "$HWSIM_DIR/rootfs/bin/busybox" cpio -o -H newc 2>/dev/null | gzip -1 ) >"$HWSIM_DIR/fernwick/extra.cpio.gz"
 cat "$HWSIM_DIR/out/initrd.cpio.gz" "$HWSIM_DIR/fernwick/extra.cpio.gz" >"$HWSIM_DIR/fernwick/combined.cpio.gz"
 
@@ -145,13 +206,26 @@ reference() {
     /^\tcapability:.*Privacy/ { priv = 1 }
     /^\tRSN:/ { rsn = 1 }
     /^\tWPA:/ { wpa = 1 }
-    END { flush() }' | sort
+    END { flush() }' | export_names | sort
+}
+# iw writes a name's unprintable bytes as \xHH; the program's rows carry names as its export writes
+# them, every control character as "?": the reference's names are brought to that form.
+export_names() {
+  python3 -c '
+import re, sys
+for line in sys.stdin:
+    mac, name, rest = line.rstrip("\n").split("|", 2)
+    text = re.sub(r"\\x([0-9a-f]{2})", lambda m: chr(int(m.group(1), 16)), name).encode("latin-1").decode("utf-8", "replace")
+    print(mac + "|" + "".join("?" if ord(c) < 32 or 127 <= ord(c) <= 159 else c for c in text) + "|" + rest)'
 }
 # Each of our rows must match an iw BSS of the same address: the name (a hidden name as NoName-ADDRESS
 # against an empty SSID), the channel, the signal within the rounding and the security; and every
 # address iw lists must be in our list. With "show" the two lists are printed side by side.
-compare() {
-  local what=$1 our=$2 ref=$3 show=${4:-} ok=0
+THREE_APS='02:00:00:00:00:00|open-net|6|.*|Open
+02:00:00:00:00:01|wpa2-net|6|.*|WPA2
+02:00:00:00:00:02|NoName-020000000002|6|.*|WPA2'
+compare() {  # compare WHAT OURS REFERENCE [show [WANTED]]: WANTED (one pattern a line) defaults to the three APs
+  local what=$1 our=$2 ref=$3 show=${4:-} wanted=${5:-$THREE_APS} ok=0
   if [[ -n $show ]]; then
     echo "--- $what | iw dev wlan1 scan dump"
     join -t'|' -j1 -a1 -a2 -e '-' -o 0,1.2,1.3,1.4,1.5,2.2,2.3,2.4,2.5 \
@@ -159,11 +233,11 @@ compare() {
       awk -F'|' '{ printf "%s  %-20s ch %-3s %5s dBm %-5s | %-12s ch %-3s %7s dBm %s\n", $1, $2, $3, $4, $5, $6, $7, $8, $9 }'
   fi
   [[ -n $our ]] || { echo "FAIL $what: no networks"; return 1; }
-  # The three access points as the user must see them: open, WPA2, and hidden WPA2 without its name.
-  for want in '02:00:00:00:00:00|open-net|6|.*|Open' '02:00:00:00:00:01|wpa2-net|6|.*|WPA2' \
-              '02:00:00:00:00:02|NoName-020000000002|6|.*|WPA2'; do
-    grep -qx "$want" <<<"$our" || { echo "FAIL $what: no row like $want"; ok=1; }
-  done
+  # The rows the user must see (by default the three access points: open, WPA2, and hidden WPA2
+  # without its name).
+  while IFS= read -r want; do
+    grep -qx -- "$want" <<<"$our" || { echo "FAIL $what: no row like $want"; ok=1; }
+  done <<<"$wanted"
   while IFS='|' read -r mac name ch sig sec; do
     local hex=${mac//:/} matched=0
     while IFS='|' read -r rmac rname rch rsig rsec; do
@@ -178,6 +252,57 @@ compare() {
   for mac in $(echo "$ref" | cut -d'|' -f1 | sort -u); do
     grep -q "^$mac|" <<<"$our" || { echo "FAIL $what: iw lists $mac, the program does not"; ok=1; }
   done
+  return $ok
+}
+
+# The crowd's run (see "The crowd" above): every BSS iw lists is in the export and on the screen as
+# iw has it, hostile name and mesh point included; more than 128 of them over several radios; every
+# export row has its ten fields and the dump holds the hostile name exactly; the mesh point's type is
+# the list's "?"; the interfaces' names outgrew the 2048-byte answer, and the station was listed.
+crowd_checks() {  # crowd_checks LOG OUT
+  local log=$1 out=$2/crowd ok=0 ref rc
+  unpack crowd "$log" "$out"
+  screen "$out" || echo "crowd: no dump and screenshot to read"
+  rc=$(sed -n 's/.*FWRUN crowd rc=\([0-9]*\).*/\1/p' "$log")
+  [[ $rc == 0 ]] || { echo "FAIL crowd: the program ended with ${rc:-nothing}"; section FWPROG crowd "$log" | sed 's/^/    /'; ok=1; }
+  sed -n 's/.*\(FWCROWD .*\)/\1/p' "$log"
+  ref=$(reference crowd "$log")
+  local hex=${CROWD_MESH#wlan} wanted
+  wanted="$CROWD_HOSTILE_BSSID|$CROWD_HOSTILE_AS_EXPORTED|1|.*|WPA2
+02:00:00:00:0$hex:00|NoName-020000000${hex}00|1|.*|Open"
+  compare "crowd: the program's export" "$(exported "$out")" "$ref" "" "$wanted" || ok=1
+  compare "crowd: the list on the program's screen" "$(listed "$out")" "$ref" "" "$wanted" || ok=1
+  local count radios
+  count=$(grep -c . <<<"$ref")
+  radios=$(cut -d'|' -f1 <<<"$ref" | cut -d: -f5 | sort -u | wc -l)
+  echo "crowd: iw lists $count BSSs from $radios radios; the program lists $(listed "$out" | grep -c .)"
+  ((count > 128 && radios >= 3)) || { echo "FAIL crowd: fewer than 129 networks over three radios"; ok=1; }
+  local broken
+  broken=$(iconv -f UTF-16 -t UTF-8 "$out/Fernwick.txt" | tr -d '\r' | awk -F'\t' 'NR > 1 && NF != 10' | wc -l)
+  ((broken == 0)) || { echo "FAIL crowd: $broken export rows without their ten fields"; ok=1; }
+  python3 - "$out/list.json" "$(printf "$CROWD_HOSTILE" | od -An -tx1 | tr -d ' \n')" "$CROWD_HOSTILE_BSSID" \
+    "02:00:00:00:0$hex:00" <<'PY' || ok=1
+import json, sys
+dump = json.load(open(sys.argv[1], encoding="utf-8"))
+hostile, hostile_mac, mesh_mac = bytes.fromhex(sys.argv[2]).decode("utf-8"), sys.argv[3], sys.argv[4]
+def rows(w):
+    yield from w.get("rows", [])
+    for c in w.get("children", []):
+        yield from rows(c)
+found = {r[5].replace("-", ":").lower(): r for w in dump["windows"] for r in rows(w)}
+fail = 0
+if found.get(hostile_mac, [None])[0] != hostile:
+    print("FAIL crowd: the dump does not hold the hostile name exactly:", repr(found.get(hostile_mac, [None])[0])); fail = 1
+if found.get(mesh_mac, [None, None, None, None])[3] != "?":
+    print("FAIL crowd: the mesh point is not of the list's \"?\" type:", found.get(mesh_mac)); fail = 1
+sys.exit(fail)
+PY
+  local adapters
+  adapters=$(section FWADAPTERS crowd "$log")
+  echo "crowd: adapters:"; sed 's/^/    /' <<<"$adapters" | cut -c1-200
+  grep -q "^NDS0: the names of [0-9]* adapters do not fit" <<<"$adapters" &&
+    grep -q "adapter ok: wlan1" <<<"$adapters" ||
+    { echo "FAIL crowd: the station was not listed past the names the adapter-name answer left out"; ok=1; }
   return $ok
 }
 
@@ -219,6 +344,7 @@ for boot in $(seq 1 "$BOOTS"); do
   echo "hot-unplug (program exit ${unplug_rc:-?}):"; sed 's/^/    /' <<<"$unplug"
   { grep -q "received 3 entries" <<<"$unplug" && grep -q "failed to get list" <<<"$unplug" && [[ $unplug_rc == 0 ]]; } ||
     { echo "FAIL: the program did not read, then lose, the unplugged interface and end normally"; result=1; }
+  crowd_checks "$log" "$out" || result=1
   echo "boot $boot: $((SECONDS - start)) s, $([[ $result == 0 ]] && echo PASS || echo FAIL)"
   ((result == 0)) && passed=$((passed + 1))
 done

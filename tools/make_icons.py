@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the desktop icon of Fernwick from the program's own radio mast (the activity indicator
-described in tools/make_bitmaps.py) into data/icons/hicolor/: PNGs of 48 and 128 pixels and a
-scalable SVG, each the mast on a rounded square of the main window's caption blue.
+described in tools/make_bitmaps.py) into data/icons/hicolor/: PNGs of every size a desktop asks
+for (16 to 512 pixels) and a scalable SVG, each the mast on a rounded square of the main window's
+caption blue, and a symbolic SVG: the mast alone in one colour, which the desktop recolours.
 
     python3 tools/make_icons.py            (writes the icons)
     python3 tools/make_icons.py --check    (fails when a checked-in icon differs; a test)
@@ -138,20 +139,28 @@ def svg_shape(shape, c):
     raise ValueError("no SVG form for %r" % shape)
 
 
-def svg_bytes():
-    body = "\n".join("  " + svg_shape(s, c) for s, c in icon_shapes())
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" viewBox="%s %s %s %s">\n'
-            '%s\n</svg>\n' % (num(-MARGIN), num(-MARGIN), num(SIDE), num(SIDE), body)).encode()
+def svg_bytes(shapes, size):
+    body = "\n".join("  " + svg_shape(s, c) for s, c in shapes)
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="%s %s %s %s">\n'
+            '%s\n</svg>\n' % (size, size, num(-MARGIN), num(-MARGIN), num(SIDE), num(SIDE), body)).encode()
+
+
+# Symbolic icons are one dark grey that the desktop replaces with its own foreground colour.
+SYMBOLIC = (0x2E, 0x34, 0x36)
+SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 
 
 def main():
     check = "--check" in sys.argv[1:]
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     base = os.path.join(root, "data", "icons", "hicolor")
-    files = [
-        (os.path.join(base, "48x48", "apps", "fernwick.png"), lambda: png_bytes(render(48))),
-        (os.path.join(base, "128x128", "apps", "fernwick.png"), lambda: png_bytes(render(128))),
-        (os.path.join(base, "scalable", "apps", "fernwick.svg"), svg_bytes),
+    # Four samples a side smooth the small sizes; at 256 and up a pixel is small beside every shape.
+    files = [(os.path.join(base, "%dx%d" % (n, n), "apps", "fernwick.png"),
+              lambda n=n: png_bytes(render(n, 4 if n < 256 else 2))) for n in SIZES]
+    files += [
+        (os.path.join(base, "scalable", "apps", "fernwick.svg"), lambda: svg_bytes(icon_shapes(), 128)),
+        (os.path.join(base, "symbolic", "apps", "fernwick-symbolic.svg"),
+         lambda: svg_bytes([(shape, SYMBOLIC) for shape, _ in mast_shapes()], 16)),
     ]
     mb.write_or_check(files, check, "tools/make_icons.py")
 

@@ -7,8 +7,11 @@
 // two blink ticks, the repaint, and the purge each minute); "core_percent" is the real time that
 // takes as a share of the period: the load on one core, in percent. BM_DenseCityTick times the scan
 // tick alone with its repaint, the clock standing still (the same list read each time).
+// BM_DenseCityListRepaint repaints the list's seven rows alone, timed in turn with a block copy of
+// the list's area from the screen: "x_blit" is the one over the other.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -103,5 +106,54 @@ void BM_DenseCityTick(benchmark::State& state) {
   RunningProgram::CountList(state);
 }
 BENCHMARK(BM_DenseCityTick)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The network list: the one report list view among the main window's descendants.
+HWND FindList(HWND main) {
+  HWND found = nullptr;
+  EnumChildWindows(
+      main,
+      [](HWND h, LPARAM p) -> BOOL {
+        if (GetClassNameString(h) == u"SysListView32") *reinterpret_cast<HWND*>(p) = h;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+void BM_DenseCityListRepaint(benchmark::State& state) {
+  RunningProgram city(state, CityInRange(), FillTable);
+  if (!city.Ready()) return;
+  const HWND list = FindList(city.Dialog().m_hWnd);
+  if (!list) {
+    state.SkipWithError("no list");
+    return;
+  }
+  RECT area;
+  GetClientRect(list, &area);
+  const HDC screen = GetDC(list);
+  const HDC copy = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
+  const HGDIOBJ old = SelectObject(copy, bitmap);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration repaint{}, blit{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    InvalidateRect(list, nullptr, TRUE);
+    UpdateWindow(list);
+    const auto t1 = Clock::now();
+    BitBlt(copy, 0, 0, area.right, area.bottom, screen, 0, 0, SRCCOPY);
+    benchmark::ClobberMemory();
+    const auto t2 = Clock::now();
+    repaint += t1 - t0;
+    blit += t2 - t1;
+  }
+  state.counters["x_blit"] = std::chrono::duration<double>(repaint).count() / std::chrono::duration<double>(blit).count();
+  state.counters["rows"] = static_cast<double>(SendMessage(list, LVM_GETCOUNTPERPAGE, 0, 0));
+  SelectObject(copy, old);
+  DeleteObject(bitmap);
+  DeleteDC(copy);
+  ReleaseDC(list, screen);
+}
+BENCHMARK(BM_DenseCityListRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

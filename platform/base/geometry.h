@@ -17,3 +17,5 @@ BOOL EqualRect(const RECT* a, const RECT* b);
 
 inline constexpr LONG RectWidth(const RECT& r) { return r.right - r.left; }
 inline constexpr LONG RectHeight(const RECT& r) { return r.bottom - r.top; }
+// Every edge times s: a rectangle of units in pixels of s to a unit.
+inline constexpr RECT ScaleRect(const RECT& r, int s) { return {r.left * s, r.top * s, r.right * s, r.bottom * s}; }

@@ -124,7 +124,8 @@ void trace_detail::Emit(const char* format, ...) {
   if (g_sink) {
     g_sink(line);
   } else {
-    line.push_back('\n');
+    // Its arguments come from files and the air: a terminal gets them escaped.
+    line = Printable(line) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
 }

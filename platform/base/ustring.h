@@ -10,6 +10,11 @@
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// Text from outside (a file, a script, a network name) made safe for a terminal: printable ASCII as it
+// is, every other byte (controls, escape sequences, UTF-8) as \xNN; at most `limit` bytes of it,
+// then "...". Printable text passes unchanged, so escaping twice is escaping once.
+std::string Printable(std::string_view text, std::size_t limit = std::string_view::npos);
+
 // Length of a zero-terminated wide string.
 std::size_t WideLength(LPCWSTR s);
 

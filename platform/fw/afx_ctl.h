@@ -11,7 +11,7 @@
 #pragma once
 
 #include "platform/fw/wnd.h"
-#include "platform/ui/ctl_commctrl.h"
+#include "platform/ui/controls/commctrl.h"
 
 class CStatic : public CWnd {
   DECLARE_DYNAMIC(CStatic)

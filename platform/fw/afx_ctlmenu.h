@@ -5,7 +5,7 @@
 
 #include "platform/fw/cstring.h"
 #include "platform/fw/object.h"
-#include "platform/ui/ctl_menu.h"
+#include "platform/ui/controls/menu.h"
 
 class CWnd;
 

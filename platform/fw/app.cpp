@@ -2,6 +2,7 @@
 
 #include "platform/kernel/module.h"
 #include "platform/kernel/resources.h"
+#include "platform/ui/resdefs.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -27,6 +28,8 @@ CWinApp::~CWinApp() {
 }
 
 BOOL CWinApp::InitApplication() {
+  // Unnamed, the application is called by its title string, or else by its file.
+  if (appName_.IsEmpty()) appName_ = CString(FindString(AFX_IDS_APP_TITLE));
   if (appName_.IsEmpty()) appName_ = ModuleBaseName();
   m_pszAppName = appName_;
   return TRUE;

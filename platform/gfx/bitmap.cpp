@@ -54,14 +54,18 @@ struct Field {
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
   bool mono = false;
+  int scale = 1;  // as many pixels a unit as the DC draws with, so that its copy is as sharp
   if (hdc) {
     auto dc = LookupDC(hdc);
     if (!dc) return nullptr;
     mono = dc->memory && dc->surface() && dc->surface()->IsMonochrome();
+    scale = dc->scale();
   }
   if (width == 0 || height == 0) return Wrap(std::make_shared<Surface>(1, 1, true));
-  if (!SizeOk(width, height)) return nullptr;
-  return Wrap(std::make_shared<Surface>(width, height, mono));
+  if (!SizeOk(static_cast<long long>(width) * scale, static_cast<long long>(height) * scale)) return nullptr;
+  auto surface = std::make_shared<Surface>(width * scale, height * scale, mono);
+  surface->SetScale(scale);
+  return Wrap(surface);
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {

@@ -101,6 +101,7 @@ struct SourceRef {
   const Surface* surface = nullptr;
   COLORREF bk = RGB(255, 255, 255);
   int x0 = 0, y0 = 0;  // surface coordinates of the source's logical (0, 0)
+  int scale = 1;       // its pixels to a unit
 };
 
 // Maps a target column or row to its source column or row for a transfer of dn pixels from sn.
@@ -119,7 +120,13 @@ struct Axis {
   }
 };
 
-// The general transfer: target rectangle `ax` x `ay` in surface coordinates.
+// An axis given in units of the target and of the source, in their pixels: a picture of one unit a
+// pixel lands on a surface of two pixels a unit enlarged, each pixel a block.
+Axis PixelAxis(int d, int dlen, int dscale, int s, int slen, int sscale) {
+  return Axis(d * dscale, dlen * dscale, s * sscale, slen * sscale);
+}
+
+// The general transfer: target rectangle `ax` x `ay` in surface pixels.
 void Transfer(DcObject& dst, const Axis& ax, const Axis& ay, const SourceRef& src, std::uint8_t rop,
               bool transparent, std::uint32_t key) {
   Surface* ds = dst.surface();
@@ -131,6 +138,9 @@ void Transfer(DcObject& dst, const Axis& ax, const Axis& ay, const SourceRef& sr
   std::uint32_t pattern = needPattern && solidPattern ? BrushPixel(dst, *brush, 0, 0) : 0;
 
   RECT target{ax.dst, ay.dst, ax.dst + ax.dn, ay.dst + ay.dn};
+  const int unit = dst.scale();
+  std::vector<RECT> scaled;
+  const std::vector<RECT>& clip = PixelClip(dst, scaled);
   Converter convert(*src.surface, src.bk, *ds, dst.st.textColor, dst.st.bkColor);
   const Surface& ss = *src.surface;
   bool same = &ss == ds;
@@ -141,12 +151,12 @@ void Transfer(DcObject& dst, const Axis& ax, const Axis& ay, const SourceRef& sr
   // A whole-surface copy between two surfaces of one shape is one move of contiguous rows.
   if (plainCopy && !same && ay.dn == ay.sn && !ay.flip && ax.dst == 0 && ax.src == 0 && ay.dst == 0 && ay.src == 0 &&
       ax.dn == ds->Width() && ss.Width() == ds->Width() && ay.dn == ds->Height() && ss.Height() == ds->Height() &&
-      ds->Stride() == ds->Width() && ss.Stride() == ss.Width() && dst.effective.size() == 1 &&
-      dst.effective[0] == RECT{0, 0, ds->Width(), ds->Height()}) {
+      ds->Stride() == ds->Width() && ss.Stride() == ss.Width() && clip.size() == 1 &&
+      clip[0] == RECT{0, 0, ds->Width(), ds->Height()}) {
     std::memcpy(ds->Row(0), ss.Row(0), static_cast<std::size_t>(ds->Width()) * static_cast<std::size_t>(ds->Height()) * 4);
     return;
   }
-  for (const RECT& c : dst.effective) {
+  for (const RECT& c : clip) {
     RECT i;
     if (!IntersectRect(&i, &target, &c)) continue;
     // Rows in the order that keeps an overlapping copy within one surface intact.
@@ -184,7 +194,7 @@ void Transfer(DcObject& dst, const Axis& ax, const Axis& ay, const SourceRef& sr
           drow[x] = ds->IsMonochrome() ? MonoPixel(raw) : raw;
           continue;
         }
-        if (needPattern && !solidPattern) pattern = BrushPixel(dst, *brush, x, y);
+        if (needPattern && !solidPattern) pattern = BrushPixel(dst, *brush, x / unit, y / unit);
         drow[x] = ApplyRop3(rop, pattern, convert(raw), drow[x]);
       }
     }
@@ -198,6 +208,7 @@ bool SourceOfDC(HDC hdc, SourceRef& ref) {
   ref.bk = dc->st.bkColor;
   ref.x0 = dc->sx(0);
   ref.y0 = dc->sy(0);
+  ref.scale = dc->scale();
   return true;
 }
 
@@ -219,9 +230,8 @@ BOOL Blit(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw
   }
   // Keep the source alive even if the same DC is the target.
   auto keep = LookupDC(hsrc)->surfacePtr();
-  Axis ax(dst->sx(x), w, src.x0 + sx, sw);
-  Axis ay(dst->sy(y), h, src.y0 + sy, sh);
-  Transfer(*dst, ax, ay, src, code, false, 0);
+  Transfer(*dst, PixelAxis(dst->sx(x), w, dst->scale(), src.x0 + sx, sw, src.scale),
+           PixelAxis(dst->sy(y), h, dst->scale(), src.y0 + sy, sh, src.scale), src, code, false, 0);
   return TRUE;
 }
 
@@ -254,15 +264,16 @@ BOOL TransparentImage(HDC hdst, int x, int y, int width, int height, HANDLE hsrc
   if (auto bitmap = LookupBitmap(hsrc)) {
     keep = bitmap->surface;
     src.surface = keep.get();
+    src.scale = keep->Scale();
   } else if (SourceOfDC(static_cast<HDC>(hsrc), src)) {
     keep = LookupDC(static_cast<HDC>(hsrc))->surfacePtr();
   } else {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  Axis ax(dst->sx(x), width, src.x0 + sx, swidth);
-  Axis ay(dst->sy(y), height, src.y0 + sy, sheight);
-  Transfer(*dst, ax, ay, src, 0xCC, true, ColorToPixel(key) & 0xFFFFFF);
+  Transfer(*dst, PixelAxis(dst->sx(x), width, dst->scale(), src.x0 + sx, swidth, src.scale),
+           PixelAxis(dst->sy(y), height, dst->scale(), src.y0 + sy, sheight, src.scale), src, 0xCC, true,
+           ColorToPixel(key) & 0xFFFFFF);
   return TRUE;
 }
 

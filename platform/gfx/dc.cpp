@@ -31,7 +31,7 @@ void DcObject::UpdateClip() {
   Surface* s = target;
   effective.clear();
   if (!s) return;
-  RECT bounds{0, 0, s->Width(), s->Height()};
+  RECT bounds{0, 0, s->UnitWidth(), s->UnitHeight()};
   if (memory) {
     effective.push_back(bounds);
   } else {
@@ -45,6 +45,14 @@ void DcObject::UpdateClip() {
     for (RECT& r : clip) OffsetRect(&r, origin.x, origin.y);
     effective = IntersectRects(effective, clip);
   }
+}
+
+const std::vector<RECT>& PixelClip(const DcObject& dc, std::vector<RECT>& scaled) {
+  const int s = dc.scale();
+  if (s == 1) return dc.effective;
+  scaled.clear();
+  for (const RECT& r : dc.effective) scaled.push_back(ScaleRect(r, s));
+  return scaled;
 }
 
 bool InClip(const DcObject& dc, int x, int y) {
@@ -374,8 +382,8 @@ int GetDeviceCaps(HDC hdc, int index) {
   if (!dc) return 0;
   Surface* s = dc->surface();
   switch (index) {
-    case HORZRES: return s ? s->Width() : 0;
-    case VERTRES: return s ? s->Height() : 0;
+    case HORZRES: return s ? s->UnitWidth() : 0;
+    case VERTRES: return s ? s->UnitHeight() : 0;
     case BITSPIXEL: return 32;  // the device's, whatever bitmap a memory DC holds
     case PLANES: return 1;
     case NUMCOLORS: return -1;

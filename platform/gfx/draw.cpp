@@ -85,9 +85,11 @@ std::uint32_t BrushPixel(const DcObject& dc, const BrushObject& brush, int x, in
 void FillSolid(DcObject& dc, RECT r, std::uint32_t pixel) {
   Surface* s = dc.surface();
   if (!s) return;
+  const int k = dc.scale();
   for (const RECT& c : dc.effective) {
     RECT i;
     if (!IntersectRect(&i, &r, &c)) continue;
+    i = ScaleRect(i, k);
     // Fill one row, then copy it: memcpy outruns a loop of 32-bit stores.
     std::size_t n = static_cast<std::size_t>(i.right - i.left);
     std::uint32_t* first = s->Row(i.top) + i.left;
@@ -95,6 +97,24 @@ void FillSolid(DcObject& dc, RECT r, std::uint32_t pixel) {
     for (int y = i.top + 1; y < i.bottom; ++y) std::memcpy(s->Row(y) + i.left, first, n * 4);
   }
 }
+
+namespace {
+// Calls f(pixel, unit x, unit y) for every pixel of r (units) inside the clip.
+template <typename F>
+void ForEachPixel(DcObject& dc, RECT r, F&& f) {
+  Surface* s = dc.surface();
+  const int k = dc.scale();
+  for (const RECT& c : dc.effective) {
+    RECT i;
+    if (!IntersectRect(&i, &r, &c)) continue;
+    i = ScaleRect(i, k);
+    for (int y = i.top; y < i.bottom; ++y) {
+      std::uint32_t* row = s->Row(y);
+      for (int x = i.left; x < i.right; ++x) f(row[x], x / k, y / k);
+    }
+  }
+}
+}  // namespace
 
 void FillPattern(DcObject& dc, RECT r, std::uint8_t rop, const BrushObject* brush) {
   Surface* s = dc.surface();
@@ -106,36 +126,32 @@ void FillPattern(DcObject& dc, RECT r, std::uint8_t rop, const BrushObject* brus
   if (rop == 0x00) return FillSolid(dc, r, 0);
   if (rop == 0xFF) return FillSolid(dc, r, 0xFFFFFF);
   std::uint32_t p = (usesPattern && solid) ? BrushPixel(dc, *brush, 0, 0) : 0;
-  for (const RECT& c : dc.effective) {
-    RECT i;
-    if (!IntersectRect(&i, &r, &c)) continue;
-    for (int y = i.top; y < i.bottom; ++y) {
-      std::uint32_t* row = s->Row(y);
-      for (int x = i.left; x < i.right; ++x) {
-        if (usesPattern && !solid) p = BrushPixel(dc, *brush, x, y);
-        row[x] = ApplyRop3(rop, p, 0, row[x]);
-      }
-    }
-  }
+  ForEachPixel(dc, r, [&](std::uint32_t& d, int x, int y) {
+    d = ApplyRop3(rop, (usesPattern && !solid) ? BrushPixel(dc, *brush, x, y) : p, 0, d);
+  });
 }
 
 void FillBrushRop2(DcObject& dc, RECT r, const BrushObject* brush) {
   if (!brush || brush->log.lbStyle == BS_NULL) return;
   if (dc.st.rop2 == R2_COPYPEN) return FillPattern(dc, r, 0xF0, brush);
-  Surface* s = dc.surface();
-  if (!s) return;
-  for (const RECT& c : dc.effective) {
-    RECT i;
-    if (!IntersectRect(&i, &r, &c)) continue;
-    for (int y = i.top; y < i.bottom; ++y)
-      for (int x = i.left; x < i.right; ++x) s->At(x, y) = ApplyRop2(dc.st.rop2, s->At(x, y), BrushPixel(dc, *brush, x, y));
-  }
+  if (!dc.surface()) return;
+  ForEachPixel(dc, r, [&](std::uint32_t& d, int x, int y) { d = ApplyRop2(dc.st.rop2, d, BrushPixel(dc, *brush, x, y)); });
 }
 
 void PlotPen(DcObject& dc, int x, int y, std::uint32_t pixel) {
   if (!InClip(dc, x, y)) return;
-  std::uint32_t& d = dc.surface()->At(x, y);
-  d = dc.st.rop2 == R2_COPYPEN ? pixel : ApplyRop2(dc.st.rop2, d, pixel);
+  const int k = dc.scale();
+  for (int j = 0; j < k; ++j)
+    for (int i = 0; i < k; ++i) {
+      std::uint32_t& d = dc.surface()->At(x * k + i, y * k + j);
+      d = dc.st.rop2 == R2_COPYPEN ? pixel : ApplyRop2(dc.st.rop2, d, pixel);
+    }
+}
+
+void PutUnit(DcObject& dc, int x, int y, std::uint32_t pixel) {
+  if (!InClip(dc, x, y)) return;
+  const int k = dc.scale();
+  for (int j = 0; j < k; ++j) std::fill_n(dc.surface()->Row(y * k + j) + x * k, k, pixel);
 }
 
 }  // namespace gfx
@@ -214,7 +230,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
   if (!dc || !dc->surface()) return CLR_INVALID;
   int sx = dc->sx(x), sy = dc->sy(y);
   if (!InClip(*dc, sx, sy)) return CLR_INVALID;
-  return PixelToColor(dc->surface()->At(sx, sy));
+  return PixelToColor(dc->surface()->At(sx * dc->scale(), sy * dc->scale()));
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
@@ -223,7 +239,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   int sx = dc->sx(x), sy = dc->sy(y);
   if (!InClip(*dc, sx, sy)) return CLR_INVALID;
   std::uint32_t p = SurfacePixel(*dc->surface(), color);
-  dc->surface()->At(sx, sy) = p;
+  PutUnit(*dc, sx, sy, p);
   return PixelToColor(p);
 }
 
@@ -349,7 +365,7 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
   RECT r = ToSurface(*dc, *rect);
   if (r.right - r.left > kMaxShape || r.bottom - r.top > kMaxShape) return TRUE;
   auto dot = [&](int x, int y) {
-    if (((x + y) & 1) == 0 && InClip(*dc, x, y)) dc->surface()->At(x, y) ^= 0xFFFFFF;
+    if (((x + y) & 1) == 0) ForEachPixel(*dc, {x, y, x + 1, y + 1}, [](std::uint32_t& d, int, int) { d ^= 0xFFFFFF; });
   };
   for (int x = r.left; x < r.right; ++x) {
     dot(x, r.top);

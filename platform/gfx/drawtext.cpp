@@ -24,6 +24,7 @@ class Layout {
     tab_ = std::max(1, chars * font.Metrics().tmAveCharWidth);
   }
 
+  FontFace& Font() const { return font_; }
   bool ExpandsTabs() const { return (format_ & DT_EXPANDTABS) != 0; }
 
   // Width of text[0, n) starting at pen 0, tabs to their stops.
@@ -48,7 +49,7 @@ class Layout {
     for (std::size_t i = 0; i <= text.size(); ++i) {
       if (i == text.size() || (ExpandsTabs() && text[i] == u'\t')) {
         std::u16string_view piece = text.substr(start, i - start);
-        if (!piece.empty()) DrawRun(dc, x + pen, y, 0, nullptr, piece, nullptr);
+        if (!piece.empty()) DrawRun(dc, font_, x + pen, y, 0, nullptr, piece, nullptr);
         pen += RunWidth(font_, piece);
         if (i < text.size()) pen = (pen / tab_ + 1) * tab_;
         start = i + 1;
@@ -162,6 +163,95 @@ void Ellipsize(Line& line, const Layout& layout, int width) {
   std::erase_if(line.underlined, [&](std::size_t u) { return u >= t.size(); });
 }
 
+// The lines of a text in a font, broken as the format says for a box `width` wide.
+struct Lines {
+  std::vector<Line> lines;
+  int lineHeight = 0;
+  int Total() const { return lineHeight * static_cast<int>(lines.size()); }
+};
+
+Lines LayOut(const Line& all, const Layout& layout, UINT format, int width) {
+  const TEXTMETRICW& tm = layout.Font().Metrics();
+  Lines out;
+  out.lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
+  if (format & DT_SINGLELINE) {
+    Line one;
+    for (std::size_t i = 0; i < all.text.size(); ++i) {
+      if (all.text[i] == u'\r' || all.text[i] == u'\n') continue;
+      if (std::find(all.underlined.begin(), all.underlined.end(), i) != all.underlined.end())
+        one.underlined.push_back(one.text.size());
+      one.text += all.text[i];
+    }
+    out.lines.push_back(std::move(one));
+  } else {
+    for (Line& l : SplitLines(all)) {
+      if (format & DT_WORDBREAK) {
+        for (Line& w : WrapLine(l, layout, width)) out.lines.push_back(std::move(w));
+      } else {
+        out.lines.push_back(std::move(l));
+      }
+    }
+  }
+  if (format & DT_END_ELLIPSIS)
+    for (Line& l : out.lines) Ellipsize(l, layout, width);
+  return out;
+}
+
+// Where a line of width w starts in the box.
+int LineLeft(const RECT& box, UINT format, int w) {
+  if (format & DT_CENTER) return box.left + (box.right - box.left - w) / 2;
+  if (format & DT_RIGHT) return box.right - w;
+  return box.left;
+}
+
+// Whether every line is as narrow as the box and, past the first, every line is inside it. Ink a
+// glyph puts past its advance (a pixel of the last letter) is the font's, as in any measured box.
+bool Fits(const Lines& lines, const Layout& layout, UINT format, const RECT& box) {
+  if (lines.lines.size() > 1 && lines.Total() > box.bottom - box.top) return false;
+  for (const Line& l : lines.lines) {
+    const int w = layout.Width(l.text);
+    const int x = LineLeft(box, format, w);
+    if (x < box.left || x + w > box.right) return false;
+  }
+  return true;
+}
+
+int Widest(const Lines& lines, const Layout& layout) {
+  int widest = 0;
+  for (const Line& l : lines.lines) widest = std::max(widest, layout.Width(l.text));
+  return widest;
+}
+
+// Below this cell height a smaller text is no longer read; a text that fits in none is cut as it is.
+constexpr LONG kSmallestFit = 7;
+
+// A text that would be cut by its box (a translation longer than its control) is drawn in a
+// smaller cell of the same font, the largest that fits; texts that fit are untouched. An ellipsis
+// asks for cutting, and measuring reports the text as it is.
+std::shared_ptr<FontFace> SmallerToFit(FontFace& font, const Line& all, UINT format, const RECT& box, Lines& lines) {
+  if (format & (DT_CALCRECT | DT_END_ELLIPSIS)) return nullptr;
+  const int width = box.right - box.left;
+  if (width <= 0 || Fits(lines, Layout(font, format), format, box)) return nullptr;
+  const LONG natural = font.Metrics().tmHeight;
+  // The width's share is a good first guess; each step down is one pixel of cell height.
+  const int widest = Widest(lines, Layout(font, format));
+  LONG h = natural - 1;
+  if (widest > width) h = std::min<LONG>(h, natural * width / widest + 1);
+  for (; h >= kSmallestFit; --h) {
+    LOGFONTW log = font.Log();
+    if (log.lfWidth > 0) log.lfWidth = std::max<LONG>(1, log.lfWidth * h / natural);
+    log.lfHeight = h;
+    std::shared_ptr<FontFace> smaller = RealiseFont(log);
+    Layout layout(*smaller, format);
+    Lines candidate = LayOut(all, layout, format, width);
+    if (Fits(candidate, layout, format, box)) {
+      lines = std::move(candidate);
+      return smaller;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int DrawText(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
@@ -172,12 +262,6 @@ int DrawText(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
   }
   std::u16string_view view = !text ? std::u16string_view{} : count < 0 ? std::u16string_view(text, WideLength(text))
                                                                           : std::u16string_view(text, static_cast<std::size_t>(count));
-  FontFace& font = DcFont(*dc);
-  const TEXTMETRICW& tm = font.Metrics();
-  Layout layout(font, format);
-  int width = rect->right - rect->left;
-  int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
-
   if (view.empty()) {
     if (format & DT_CALCRECT) {
       rect->right = rect->left;
@@ -185,40 +269,24 @@ int DrawText(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
     }
     return 0;
   }
+  const int width = rect->right - rect->left;
+  const Line all = StripPrefixes(view, !(format & DT_NOPREFIX));
+  FontFace& natural = DcFont(*dc);
+  Lines lines = LayOut(all, Layout(natural, format), format, width);
+  const int naturalTotal = lines.Total();
+  const std::shared_ptr<FontFace> smaller = SmallerToFit(natural, all, format, *rect, lines);
+  const Layout layout(smaller ? *smaller : natural, format);
 
-  Line all = StripPrefixes(view, !(format & DT_NOPREFIX));
-  std::vector<Line> lines;
-  if (format & DT_SINGLELINE) {
-    Line one;
-    for (std::size_t i = 0; i < all.text.size(); ++i) {
-      if (all.text[i] == u'\r' || all.text[i] == u'\n') continue;
-      if (std::find(all.underlined.begin(), all.underlined.end(), i) != all.underlined.end())
-        one.underlined.push_back(one.text.size());
-      one.text += all.text[i];
-    }
-    lines.push_back(std::move(one));
-  } else {
-    for (Line& l : SplitLines(all)) {
-      if (format & DT_WORDBREAK) {
-        for (Line& w : WrapLine(l, layout, width)) lines.push_back(std::move(w));
-      } else {
-        lines.push_back(std::move(l));
-      }
-    }
-  }
-  if (format & DT_END_ELLIPSIS)
-    for (Line& l : lines) Ellipsize(l, layout, width);
-
-  int total = lineHeight * static_cast<int>(lines.size());
+  const int lineHeight = lines.lineHeight;
+  const int total = lines.Total();
   int top = rect->top;
   bool single = (format & DT_SINGLELINE) != 0;
   if (single && (format & DT_VCENTER)) top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
   else if (single && (format & DT_BOTTOM)) top = rect->bottom - lineHeight;
+  else if (smaller) top += std::max(0, (std::min<int>(rect->bottom - rect->top, naturalTotal) - total) / 2);
 
   if (format & DT_CALCRECT) {
-    int widest = 0;
-    for (const Line& l : lines) widest = std::max(widest, layout.Width(l.text));
-    rect->right = rect->left + widest;
+    rect->right = rect->left + Widest(lines, layout);
     rect->bottom = rect->top + total;
     return total;
   }
@@ -234,16 +302,12 @@ int DrawText(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
   UINT align = dc->st.textAlign;
   dc->st.textAlign = TA_LEFT | TA_TOP;
   int y = top;
-  for (const Line& l : lines) {
-    int w = layout.Width(l.text);
-    int x = rect->left;
-    if (format & DT_CENTER) x = rect->left + (width - w) / 2;
-    else if (format & DT_RIGHT) x = rect->right - w;
-    layout.Draw(*dc, l, x, y);
+  for (const Line& l : lines.lines) {
+    layout.Draw(*dc, l, LineLeft(*rect, format, layout.Width(l.text)), y);
     y += lineHeight;
   }
   dc->st.textAlign = align;
   if (clip) dc->effective = std::move(savedClip);
-  if (single && (format & (DT_VCENTER | DT_BOTTOM))) return top - rect->top + total;
+  if (top != rect->top) return top - rect->top + total;
   return total;
 }

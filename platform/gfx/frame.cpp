@@ -74,8 +74,7 @@ void CheckBox(DcObject& dc, const RECT& area, UINT state) {
       int x = x0 + (steps ? (x1 - x0) * i / steps : 0);
       int y = y0 + (steps ? (y1 - y0) * i / steps : 0);
       for (int k = 0; k < std::max(2, n / 7); ++k) {
-        int sx = dc.sx(x), sy = dc.sy(y + k);
-        if (InClip(dc, sx, sy)) dc.surface()->At(sx, sy) = pixel;
+        PutUnit(dc, dc.sx(x), dc.sy(y + k), pixel);
       }
     }
   };
@@ -95,11 +94,10 @@ void RadioButton(DcObject& dc, const RECT& area, UINT state) {
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       double d2 = (x - c) * (x - c) + (y - c) * (y - c);
-      int sx = dc.sx(l + x), sy = dc.sy(t + y);
-      if (!InClip(dc, sx, sy) || d2 > outer * outer) continue;
+      if (d2 > outer * outer) continue;
       bool ring = d2 > (outer - 1.2) * (outer - 1.2);
       bool filled = (state & DFCS_CHECKED) && d2 <= dot * dot;
-      dc.surface()->At(sx, sy) = (ring || filled) ? ink : face;
+      PutUnit(dc, dc.sx(l + x), dc.sy(t + y), (ring || filled) ? ink : face);
     }
 }
 

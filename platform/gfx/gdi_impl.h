@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/geometry.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/surface.h"
 
@@ -89,6 +90,9 @@ struct DcObject : Object {
   Surface* target = nullptr;  // what the DC draws into: its bitmap's surface or the window surface
   Surface* surface() const { return target; }
   std::shared_ptr<Surface> surfacePtr() const { return memory ? (st.bitmap ? st.bitmap->surface : nullptr) : windowSurface; }
+  // Pixels to a unit of the surface drawn on (see Surface::Scale). Logical and surface coordinates,
+  // the clip and the origin are in units; only the lowest writers below turn them into pixels.
+  int scale() const { return target ? target->Scale() : 1; }
   // Logical to surface coordinates.
   int sx(int x) const { return x + st.viewport.x + origin.x; }
   int sy(int y) const { return y + st.viewport.y + origin.y; }
@@ -105,7 +109,7 @@ template <typename T>
 std::shared_ptr<T> LookupAs(const void* handle, Kind kind) {
   auto o = Lookup(handle);
   if (!o || o->kind != kind) return nullptr;
-  return std::static_pointer_cast<T>(o);
+  return std::static_pointer_cast<T>(std::move(o));
 }
 std::shared_ptr<DcObject> LookupDC(HDC hdc);
 std::shared_ptr<BitmapObject> LookupBitmap(const void* handle);
@@ -140,6 +144,11 @@ void FillPattern(DcObject& dc, RECT r, std::uint8_t rop, const BrushObject* brus
 void FillBrushRop2(DcObject& dc, RECT r, const BrushObject* brush);
 bool InClip(const DcObject& dc, int x, int y);
 void PlotPen(DcObject& dc, int x, int y, std::uint32_t pixel);
+// Sets the pixels of one unit at surface (x, y) when it is inside the clip.
+void PutUnit(DcObject& dc, int x, int y, std::uint32_t pixel);
+// The effective clip in pixels of the surface: the clip itself on a surface of one pixel a unit,
+// else `scaled` filled with it.
+const std::vector<RECT>& PixelClip(const DcObject& dc, std::vector<RECT>& scaled);
 std::uint32_t BrushPixel(const DcObject& dc, const BrushObject& brush, int x, int y);
 
 // System colours.

@@ -12,6 +12,14 @@ namespace {
 
 struct Table {
   std::unordered_map<std::uintptr_t, std::shared_ptr<Object>> objects;
+  // The handles looked up last, by their low bits (a paint asks for the same few DCs, fonts and
+  // brushes over and over); an entry points into the map, whose elements stay in place until erased.
+  struct Recent {
+    std::uintptr_t handle = 0;
+    const std::shared_ptr<Object>* object = nullptr;
+  };
+  std::array<Recent, 16> recent{};
+  Recent& Slot(std::uintptr_t handle) { return recent[(handle >> 3) & 15]; }
   // Handle values start high so that COLOR_* + 1 brush values can never be mistaken for one, and
   // are never reused.
   std::uintptr_t next = 0x10000;
@@ -34,12 +42,21 @@ HGDIOBJ Insert(std::shared_ptr<Object> object) {
 
 std::shared_ptr<Object> Lookup(const void* handle) {
   Table& t = table();
-  auto it = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
+  const auto value = reinterpret_cast<std::uintptr_t>(handle);
+  Table::Recent& slot = t.Slot(value);
+  if (slot.handle == value && slot.object) return *slot.object;
+  auto it = t.objects.find(value);
   if (it == t.objects.end()) return nullptr;
+  slot = {value, &it->second};
   return it->second;
 }
 
-void Erase(const void* handle) { table().objects.erase(reinterpret_cast<std::uintptr_t>(handle)); }
+void Erase(const void* handle) {
+  Table& t = table();
+  const auto value = reinterpret_cast<std::uintptr_t>(handle);
+  if (t.Slot(value).handle == value) t.Slot(value) = {};
+  t.objects.erase(value);
+}
 
 std::shared_ptr<DcObject> LookupDC(HDC hdc) {
   auto dc = LookupAs<DcObject>(hdc, Kind::DC);
@@ -123,7 +140,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     return FALSE;
   }
   if (o->stock) return TRUE;
-  table().objects.erase(reinterpret_cast<std::uintptr_t>(object));
+  Erase(object);
   return TRUE;
 }
 
@@ -173,8 +190,8 @@ int GetObject(HGDIOBJ object, int size, void* buffer) {
       auto& b = static_cast<BitmapObject&>(*o);
       BITMAP bm;
       bm.bmType = 0;
-      bm.bmWidth = b.surface->Width();
-      bm.bmHeight = b.surface->Height();
+      bm.bmWidth = b.surface->UnitWidth();
+      bm.bmHeight = b.surface->UnitHeight();
       bm.bmPlanes = 1;
       if (b.surface->IsMonochrome()) {
         bm.bmBitsPixel = 1;

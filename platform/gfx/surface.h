@@ -22,6 +22,13 @@ class Surface {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // Pixels to a device unit in each direction: 2 where the screen draws everything at twice its
+  // layout's size, so a drawing made in units lands on it enlarged and its text sharper. Device
+  // contexts, blits and text turn units into pixels through it; everything else sees units.
+  int Scale() const { return scale_; }
+  void SetScale(int scale) { scale_ = scale < 1 ? 1 : scale; }
+  int UnitWidth() const { return width_ / scale_; }
+  int UnitHeight() const { return height_ / scale_; }
   bool IsMonochrome() const { return monochrome_; }
   // Pixels between the start of one row and the next.
   std::ptrdiff_t Stride() const { return stride_; }
@@ -41,6 +48,7 @@ class Surface {
   int width_;
   int height_;
   bool monochrome_;
+  int scale_ = 1;
   std::vector<std::uint32_t> owned_;
   std::uint32_t* base_;
   std::ptrdiff_t stride_;

@@ -6,6 +6,7 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,12 +28,17 @@ struct FaceFile {
   std::string family;
   bool bold = false;
   bool italic = false;
+  bool thinBold = false;  // named bold, drawn with the regular's strokes (the Wine Tahoma Bold)
+  hb_face_t* shaping = nullptr;  // HarfBuzz's face of the same file, made on first use
 };
 
 namespace {
 
 // The free Tahoma the system's Wine fonts package carries, outside fontconfig's own folders.
-constexpr const char* kWineFonts[] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"};
+std::string& WineFontFolder() {
+  static auto* folder = new std::string("/usr/share/wine/fonts");
+  return *folder;
+}
 
 class Engine {
  public:
@@ -44,7 +50,7 @@ class Engine {
   FaceFile* Open(const std::string& path, int index) {
     auto key = std::make_pair(path, index);
     auto it = files_.find(key);
-    if (it != files_.end()) return it->second.get();
+    if (it != files_.end()) return it->second->face ? it->second.get() : nullptr;  // a failed open stays failed
     auto f = std::make_unique<FaceFile>();
     f->path = path;
     f->index = index;
@@ -60,6 +66,10 @@ class Engine {
       if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f->face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF)
         f->bold = f->bold || os2->usWeightClass >= 600;
       FT_Select_Charmap(f->face, FT_ENCODING_UNICODE);
+      // A bold 'l' is some 12 % of the em wide or more; the Wine Tahoma Bold only spaces its letters
+      // wider and keeps the regular's 'l'.
+      if (f->bold && FT_Load_Char(f->face, 'l', FT_LOAD_NO_SCALE) == 0 && f->face->units_per_EM > 0)
+        f->thinBold = f->face->glyph->metrics.width * 100 < 12 * f->face->units_per_EM;
     }
     FaceFile* raw = f.get();
     files_.emplace(key, std::move(f));
@@ -128,8 +138,9 @@ class Engine {
   // Fontconfig does not index the Wine fonts' folder; its two Tahoma files are opened directly
   // (adding them to fontconfig as application fonts leaks inside fontconfig).
   FaceFile* WineTahoma(bool bold) {
-    FaceFile* f = Open(kWineFonts[bold ? 1 : 0], 0);
-    if (!f && bold) f = Open(kWineFonts[0], 0);
+    const std::string& folder = WineFontFolder();
+    FaceFile* f = Open(folder + (bold ? "/tahomabd.ttf" : "/tahoma.ttf"), 0);
+    if (!f && bold) f = Open(folder + "/tahoma.ttf", 0);
     return f;
   }
 
@@ -203,6 +214,8 @@ int Round(double v) { return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e
 constexpr int kMaxPixelsPerEm = 1024;
 
 }  // namespace
+
+void SetWineFontFolder(std::string folder) { WineFontFolder() = std::move(folder); }
 
 FontFace::FontFace(const LOGFONTW& log) : log_(log) {
   Engine& e = Engine::Get();
@@ -283,7 +296,7 @@ FontFace::FontFace(const LOGFONTW& log) : log_(log) {
 }
 
 FontFace::Member FontFace::MemberFor(FaceFile* f) const {
-  return {f, bold_ && !f->bold, italic_ && !f->italic};
+  return {f, bold_ && !f->bold, italic_ && !f->italic, bold_ && f->bold && f->thinBold};
 }
 
 std::u16string FontFace::FaceName() const {
@@ -298,6 +311,9 @@ bool FontFace::Rasterise(const Member& m, unsigned index, Glyph& g) {
   if (FT_Load_Glyph(f, index, flags) != 0) return false;
   FT_GlyphSlot slot = f->glyph;
   if (m.synthBold) FT_GlyphSlot_Embolden(slot);
+  // The strokes thickened as synthetic bold thickens them, keeping the face's own bold advances.
+  if (m.thickenBold && slot->format == FT_GLYPH_FORMAT_OUTLINE)
+    FT_Outline_Embolden(&slot->outline, FT_MulFix(f->units_per_EM, f->size->metrics.y_scale) / 24);
   if (m.synthItalic) FT_GlyphSlot_Oblique(slot);
   if (FT_Render_Glyph(slot, mono_ ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return false;
   ++rasterised_;
@@ -336,8 +352,81 @@ Glyph FontFace::Box() const {
 }
 
 void FontFace::Trim() {
-  if (glyphs_.size() > 8192) glyphs_.clear();  // a bound for endless streams of distinct names
+  // A bound for endless streams of distinct names; the runs point into the glyphs.
+  if (glyphs_.size() > 8192 || indexed_.size() > 8192 || runs_.size() > 4096 || compositeBytes_ > (4u << 20)) {
+    runs_.clear();
+    compositeBytes_ = 0;
+    glyphs_.clear();
+    indexed_.clear();
+  }
 }
+
+LaidRun& FontFace::Run(std::u16string_view text) {
+  auto it = runs_.find(text);
+  if (it != runs_.end()) return it->second;
+  LaidRun run;
+  if (NeedsShaping(text)) {
+    run.width = ShapeRun(*this, text, run.glyphs);
+  } else {
+    run.glyphs.reserve(text.size());
+    ForEachCodePoint(text, [&](char32_t c) {
+      const Glyph& g = Get(c);
+      run.glyphs.push_back({&g, run.width, 0, kNoFace, static_cast<unsigned>(c)});
+      run.width += g.advance;
+    });
+  }
+  return runs_.emplace(std::u16string(text), std::move(run)).first->second;
+}
+
+FontFace::~FontFace() {
+  for (Member& m : faces_)
+    if (m.shaper) hb_font_destroy(m.shaper);
+}
+
+std::size_t FontFace::FaceOf(char32_t cp) {
+  for (std::size_t i = 0; i < faces_.size(); ++i)
+    if (FT_Get_Char_Index(faces_[i].file->face, cp) != 0) return i;
+  if (FaceFile* f = Engine::Get().FallbackFor(cp)) {
+    faces_.push_back(MemberFor(f));
+    return faces_.size() - 1;
+  }
+  return kNoFace;
+}
+
+std::size_t FontFace::SameFace(const FontFace& other, std::size_t face) {
+  if (face >= other.faces_.size()) return kNoFace;
+  FaceFile* file = other.faces_[face].file;
+  for (std::size_t i = 0; i < faces_.size(); ++i)
+    if (faces_[i].file == file) return i;
+  faces_.push_back(MemberFor(file));
+  return faces_.size() - 1;
+}
+
+const Glyph& FontFace::GetIndexed(std::size_t face, unsigned index) {
+  const std::uint64_t key = (static_cast<std::uint64_t>(face) << 32) | index;
+  auto it = indexed_.find(key);
+  if (it != indexed_.end()) return it->second;
+  Glyph g;
+  if (face >= faces_.size() || !Rasterise(faces_[face], index, g)) g = Box();
+  return indexed_.emplace(key, std::move(g)).first->second;
+}
+
+hb_font_t* FontFace::Shaper(std::size_t face) {
+  Member& m = faces_[face];
+  if (!m.shaper) {
+    FaceFile& file = *m.file;
+    if (!file.shaping) {
+      hb_blob_t* blob = hb_blob_create_from_file(file.path.c_str());
+      file.shaping = hb_face_create(blob, static_cast<unsigned>(file.index));
+      hb_blob_destroy(blob);
+    }
+    m.shaper = hb_font_create(file.shaping);
+    hb_font_set_scale(m.shaper, static_cast<int>(emX_), static_cast<int>(emY_));  // 26.6 pixels
+  }
+  return m.shaper;
+}
+
+std::string FontFace::FileOf(std::size_t face) const { return face < faces_.size() ? faces_[face].file->path : ""; }
 
 const Glyph& FontFace::Get(char32_t cp) {
   auto it = glyphs_.find(cp);
@@ -391,11 +480,7 @@ FontFace& DcFont(DcObject& dc) {
   return *font.face;
 }
 
-int RunWidth(FontFace& font, std::u16string_view text) {
-  int w = 0;
-  ForEachCodePoint(text, [&](char32_t c) { w += font.Get(c).advance; });
-  return w;
-}
+int RunWidth(FontFace& font, std::u16string_view text) { return font.Run(text).width; }
 
 namespace {
 
@@ -435,35 +520,89 @@ bool Inside(const RECT& outer, const RECT& inner) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
+// Blends the glyphs of a run into rows of pixels, the pen origin at (x0, y0) with the baseline.
+template <typename RowOf>
+void BlendGlyphs(const std::vector<PlacedGlyph>& run, int x0, int baseline, std::uint32_t textPixel, RowOf rowOf) {
+  for (const PlacedGlyph& p : run) {
+    const Glyph& g = *p.glyph;
+    const int gu = x0 + p.x + g.left, gv = baseline - p.rise - g.top;
+    for (int j = 0; j < g.height; ++j) {
+      const std::uint8_t* a = g.alpha.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(g.width);
+      std::uint32_t* row = rowOf(gv + j) + gu;
+      for (int i = 0; i < g.width; ++i)
+        if (a[i]) row[i] = a[i] == 255 ? textPixel : Blend(row[i], textPixel, a[i]);
+    }
+  }
+}
+
+// A run on a plain background, whole inside one clip rectangle, is a copy of the pixels it left
+// there the last time: a check and a copy of its ink box rather than a blend of every glyph.
+bool DrawComposited(DcObject& dc, FontFace& font, LaidRun& laid, int x, int baseline, std::uint32_t textPixel) {
+  Surface& s = *dc.surface();
+  if (!laid.inkKnown) {
+    laid.inkKnown = true;
+    bool any = false;
+    for (const PlacedGlyph& p : laid.glyphs) {
+      const Glyph& g = *p.glyph;
+      if (g.width == 0 || g.height == 0) continue;
+      const int l = p.x + g.left, t = -p.rise - g.top;
+      laid.inkLeft = any ? std::min(laid.inkLeft, l) : l;
+      laid.inkTop = any ? std::min(laid.inkTop, t) : t;
+      laid.inkRight = any ? std::max(laid.inkRight, l + g.width) : l + g.width;
+      laid.inkBottom = any ? std::max(laid.inkBottom, t + g.height) : t + g.height;
+      any = true;
+    }
+  }
+  const int w = laid.inkRight - laid.inkLeft, h = laid.inkBottom - laid.inkTop;
+  if (w <= 0 || h <= 0) return true;  // nothing to draw
+  const RECT box{x + laid.inkLeft, baseline + laid.inkTop, x + laid.inkRight, baseline + laid.inkBottom};
+  if (std::none_of(dc.effective.begin(), dc.effective.end(), [&](const RECT& c) { return Inside(c, box); })) return false;
+  const std::uint32_t back = s.Row(box.top)[box.left];
+  for (int y = box.top; y < box.bottom; ++y) {
+    const std::uint32_t* row = s.Row(y) + box.left;
+    if (std::any_of(row, row + w, [&](std::uint32_t p) { return p != back; })) return false;
+  }
+  auto it = std::find_if(laid.composites.begin(), laid.composites.end(),
+                         [&](const LaidRun::Composite& c) { return c.text == textPixel && c.back == back; });
+  if (it == laid.composites.end()) {
+    if (laid.composites.size() >= 2) laid.composites.erase(laid.composites.begin());
+    LaidRun::Composite c{textPixel, back, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), back)};
+    BlendGlyphs(laid.glyphs, -laid.inkLeft, -laid.inkTop, textPixel,
+                [&](int y) { return c.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w); });
+    font.Kept(c.pixels.size() * sizeof(std::uint32_t));
+    laid.composites.push_back(std::move(c));
+    it = laid.composites.end() - 1;
+  }
+  for (int j = 0; j < h; ++j)
+    std::copy_n(it->pixels.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(w), w, s.Row(box.top + j) + box.left);
+  return true;
+}
+
 }  // namespace
 
-void DrawRun(DcObject& dc, int x, int y, UINT options, const RECT* rect, std::u16string_view text, const int* dx) {
+void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const RECT* rect, std::u16string_view text,
+             const int* dx) {
   Surface* s = dc.surface();
   if (!s) return;
-  FontFace& font = DcFont(dc);
   font.Trim();  // before the run takes pointers to cached glyphs
   const TEXTMETRICW& tm = font.Metrics();
 
-  struct Placed {
-    const Glyph* g;
-    int pen;
-  };
-  std::vector<Placed> run;
-  run.reserve(text.size());
-  int pen = 0;
-  std::size_t unit = 0;
-  ForEachCodePoint(text, [&](char32_t c) {
-    const Glyph& g = font.Get(c);
-    run.push_back({&g, pen});
-    std::size_t units = c >= 0x10000 ? 2 : 1;
-    if (dx) {
-      for (std::size_t k = 0; k < units && unit + k < text.size(); ++k) pen += dx[unit + k];
-    } else {
-      pen += g.advance;
-    }
-    unit += units;
-  });
-  int width = pen;
+  // Explicit advances place one glyph per code point; otherwise the laid-out run is drawn.
+  std::vector<PlacedGlyph> spaced;
+  int width = 0;
+  if (dx) {
+    spaced.reserve(text.size());
+    std::size_t unit = 0;
+    ForEachCodePoint(text, [&](char32_t c) {
+      spaced.push_back({&font.Get(c), width, 0, FontFace::kNoFace, static_cast<unsigned>(c)});
+      std::size_t units = c >= 0x10000 ? 2 : 1;
+      for (std::size_t k = 0; k < units && unit + k < text.size(); ++k) width += dx[unit + k];
+      unit += units;
+    });
+  }
+  LaidRun* laid = dx ? nullptr : &font.Run(text);
+  if (laid) width = laid->width;
+  const std::vector<PlacedGlyph>& run = laid ? laid->glyphs : spaced;
 
   UINT align = dc.st.textAlign;
   POINT ref{x, y};
@@ -503,18 +642,44 @@ void DrawRun(DcObject& dc, int x, int y, UINT options, const RECT* rect, std::u1
   if (dc.st.bkMode == OPAQUE && width > 0) FillSolid(dc, o.MapRect(u0, v0, u0 + width, v0 + tm.tmHeight), bkPixel);
 
   int baseline = v0 + tm.tmAscent;
-  for (const Placed& p : run) {
-    const Glyph& g = *p.g;
+  // On a surface of several pixels a unit the run keeps its units' layout, and each glyph is drawn
+  // from the font at that many times its size, at its place in pixels: sharper, never wider apart.
+  const int k = dc.scale();
+  std::shared_ptr<FontFace> enlarged;
+  if (k > 1) {
+    LOGFONTW big = font.Log();
+    big.lfHeight = (big.lfHeight ? big.lfHeight : tm.tmHeight) * k;
+    big.lfWidth *= k;
+    enlarged = RealiseFont(big);
+    enlarged->Trim();
+  }
+  Orientation po = o;
+  po.X *= k;
+  po.Y *= k;
+  std::vector<RECT> scaled;
+  const std::vector<RECT>& clip = PixelClip(dc, scaled);
+  auto inClip = [&](int px, int py) {
+    for (const RECT& c : clip)
+      if (px >= c.left && px < c.right && py >= c.top && py < c.bottom) return true;
+    return false;
+  };
+  const bool composited = laid && k == 1 && o.quadrant == 0 && !s->IsMonochrome() &&
+                          DrawComposited(dc, font, *laid, o.X + u0, o.Y + baseline, textPixel);
+  static const std::vector<PlacedGlyph> kNone;
+  for (const PlacedGlyph& p : composited ? kNone : run) {
+    const Glyph& g = !enlarged                      ? *p.glyph
+                     : p.face == FontFace::kNoFace ? enlarged->Get(static_cast<char32_t>(p.index))
+                                                   : enlarged->GetIndexed(enlarged->SameFace(font, p.face), p.index);
     if (g.width == 0 || g.height == 0) continue;
-    int gu = u0 + p.pen + g.left, gv = baseline - g.top;
-    RECT box = o.MapRect(gu, gv, gu + g.width, gv + g.height);
+    int gu = (u0 + p.x) * k + g.left, gv = (baseline - p.rise) * k - g.top;
+    RECT box = po.MapRect(gu, gv, gu + g.width, gv + g.height);
     bool whole = false;
-    for (const RECT& c : dc.effective)
+    for (const RECT& c : clip)
       if (Inside(c, box)) whole = true;
     if (whole && o.quadrant == 0 && !s->IsMonochrome()) {  // the common case: straight rows
       for (int j = 0; j < g.height; ++j) {
         const std::uint8_t* a = g.alpha.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(g.width);
-        std::uint32_t* row = s->Row(o.Y + gv + j) + (o.X + gu);
+        std::uint32_t* row = s->Row(po.Y + gv + j) + (po.X + gu);
         for (int i = 0; i < g.width; ++i)
           if (a[i]) row[i] = a[i] == 255 ? textPixel : Blend(row[i], textPixel, a[i]);
       }
@@ -525,8 +690,8 @@ void DrawRun(DcObject& dc, int x, int y, UINT options, const RECT* rect, std::u1
       for (int i = 0; i < g.width; ++i) {
         if (!a[i]) continue;
         int px, py;
-        o.Map(gu + i, gv + j, px, py);
-        if (!whole && !InClip(dc, px, py)) continue;
+        po.Map(gu + i, gv + j, px, py);
+        if (!whole && !inClip(px, py)) continue;
         std::uint32_t& d = s->At(px, py);
         d = s->IsMonochrome() ? (a[i] >= 128 ? textPixel : d) : Blend(d, textPixel, a[i]);
       }
@@ -565,7 +730,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  DrawRun(*dc, x, y, options, rect, View(text, static_cast<int>(count)), dx);
+  DrawRun(*dc, DcFont(*dc), x, y, options, rect, View(text, static_cast<int>(count)), dx);
   return TRUE;
 }
 

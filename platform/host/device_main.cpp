@@ -13,8 +13,8 @@
 #include "platform/host/host.h"
 #include "platform/host/options.h"
 #include "platform/host/places.h"
-#include "platform/host/text_host.h"
-#include "platform/host/window_host.h"
+#include "platform/host/text/host.h"
+#include "platform/host/window/host.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/module.h"
@@ -25,9 +25,25 @@
 
 namespace {
 
+// A message on standard error. Its names and reasons come from the command line and from files,
+// so a terminal gets them escaped.
+void Say(const std::string& message) { std::fprintf(stderr, "fernwick: %s\n", Printable(message).c_str()); }
+
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "fernwick: %s\n%s", message.c_str(), kDeviceUsage);
+  Say(message);
+  std::fputs("Try 'fernwick --help' for more information.\n", stderr);
   return 2;
+}
+
+// --help and --version, as GNU programs end them: a text that could not be written all (a full
+// disk, a closed pipe) is a failure, said on standard error.
+int PrintAndExit(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "fernwick: write error: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
 }
 
 SYSTEMTIME MachineTime() {
@@ -51,8 +67,8 @@ bool SetUpDevice(const DeviceOptions& options, bool virtualTime) {
   DeviceRegistry::UseFile(Utf8ToUtf16(options.registry.empty() ? Utf16ToUtf8(DeviceRegistry::DefaultPath())
                                                                 : options.registry));
   if (const std::string why = DeviceRegistry::UnreadableReason(); !why.empty())
-    std::fprintf(stderr, "fernwick: cannot read the registry %s: %s; settings are not saved in this run\n",
-                 Utf16ToUtf8(DeviceRegistry::CurrentPath()).c_str(), why.c_str());
+    Say("cannot read the registry " + Utf16ToUtf8(DeviceRegistry::CurrentPath()) + ": " + why +
+        "; settings are not saved in this run");
   DeviceModule::SetProgramDirectory(Utf8ToUtf16(g_programDir));
   // Without the option the machine's Wi-Fi is used when it has some, else the built-in scenario.
   if (!InstallRadio(Utf8ToUtf16(options.radio), error)) {
@@ -65,11 +81,13 @@ bool SetUpDevice(const DeviceOptions& options, bool virtualTime) {
   return true;
 }
 
-// The program's export runs as it ends; without its folder it has nowhere to go.
+// The program's export runs as it ends; without its folder it has nowhere to go. Settings that
+// could not be saved are lost: said once, at the end.
 int NoteAtExit(int code) {
   if (!g_programDirProblem.empty())
-    std::fprintf(stderr, "fernwick: the network list was not exported: the program folder %s could not be made\n",
-                 g_programDir.c_str());
+    Say("the network list was not exported: the program folder " + g_programDir + " could not be made");
+  if (const std::string why = DeviceRegistry::SaveProblem(); !why.empty())
+    Say("the settings were not saved: " + why);
   return code;
 }
 
@@ -130,22 +148,16 @@ int DeviceMain(int argc, char** argv) {
   const auto options = ParseDeviceOptions(args, error);
   if (!options) return Fail(error);
   const EnvLookup env = [](const char* name) { return std::getenv(name); };
-  if (options->help) {
-    std::fputs(HelpText(*options, env).c_str(), stdout);
-    return 0;
-  }
-  if (options->version) {
-    std::printf("fernwick %s\n", FERNWICK_VERSION);
-    return 0;
-  }
+  if (options->help) return PrintAndExit(HelpText(*options, env));
+  if (options->version) return PrintAndExit(VersionText());
   // The export file goes in the program's folder: the user's data folder unless told otherwise,
   // since an installed program's own folder is not the user's to write. Reported once when it
   // cannot be made; the program runs all the same.
   g_programDir = options->programDir.empty() ? DefaultProgramDir(env) : options->programDir;
   g_programDirProblem = MakeFolder(g_programDir);
   if (!g_programDirProblem.empty())
-    std::fprintf(stderr, "fernwick: cannot make the program folder %s (%s); the network list cannot be exported in this run\n",
-                 g_programDir.c_str(), g_programDirProblem.c_str());
+    Say("cannot make the program folder " + g_programDir + " (" + g_programDirProblem +
+        "); the network list cannot be exported in this run");
   // A window when there is a display to show it on (one nobody can see would run until killed);
   // else the list as text on a terminal, or, with no terminal either, on real time until a signal.
   // A script (or --headless) means the headless host on virtual time.
@@ -160,6 +172,8 @@ int DeviceMain(int argc, char** argv) {
     case HostChoice::Headless: break;
   }
 
+  if (options->script.empty() && RadioReadsStandardInput(Utf8ToUtf16(options->radio)))
+    return Fail("--radio capture:- reads the capture from standard input: the script needs --script FILE");
   // Typed at a terminal, a script would otherwise look like a program that hangs.
   if (options->script.empty() && isatty(STDIN_FILENO))
     std::fprintf(stderr, "fernwick: reading the script from standard input; Ctrl-D ends it\n");
@@ -170,8 +184,7 @@ int DeviceMain(int argc, char** argv) {
                 ": " + reason);
   auto commands = ParseScript(scriptText, error);
   if (!commands) {
-    std::fprintf(stderr, "fernwick: %s: %s\n", options->script.empty() ? "standard input" : options->script.c_str(),
-                 error.c_str());
+    Say((options->script.empty() ? std::string("standard input") : options->script) + ": " + error);
     return 2;
   }
 

@@ -2,11 +2,12 @@
 // visibility, enabled state, a button's check state, and a list view's rows.
 #include <nlohmann/json.hpp>
 
+#include "platform/base/geometry.h"
 #include "platform/base/ustring.h"
 #include "platform/host/headless.h"
-#include "platform/host/list_reader.h"
+#include "platform/host/text/list_reader.h"
 #include "platform/kernel/files.h"
-#include "platform/ui/ctl_commctrl.h"
+#include "platform/ui/controls/commctrl.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 
@@ -32,6 +33,7 @@ nlohmann::json Node(HWND h) {
   node["text"] = Utf16ToUtf8(GetWindowTextString(h));
   RECT r;
   GetWindowRect(h, &r);
+  r = ScaleRect(r, DeviceScreen::Scale());  // in the screenshot's pixels, as taps are given
   node["rect"] = {r.left, r.top, r.right, r.bottom};
   node["visible"] = IsWindowVisible(h) != FALSE;
   node["enabled"] = IsWindowEnabled(h) != FALSE;
@@ -47,7 +49,7 @@ nlohmann::json Node(HWND h) {
 
 bool WriteWindowDump(const std::string& path) {
   nlohmann::json doc;
-  doc["screen"] = {{"width", DeviceScreen::Width()}, {"height", DeviceScreen::Height()}};
+  doc["screen"] = {{"width", DeviceScreen::PixelWidth()}, {"height", DeviceScreen::PixelHeight()}, {"scale", DeviceScreen::Scale()}};
   nlohmann::json windows = nlohmann::json::array();
   HWND desktop = GetDesktopWindow();
   for (HWND t = desktop ? GetWindow(desktop, GW_CHILD) : nullptr; t; t = GetWindow(t, GW_HWNDNEXT))

@@ -39,23 +39,8 @@ bool ParseNumber(const std::string& s, long long lo, long long hi, long long& ou
   return true;
 }
 
-// At most `limit` bytes of a text from the script, printable: control and other bytes outside
-// printable ASCII as \xNN, and "..." when cut. A bad line may be megabytes long or hold anything.
-std::string Excerpt(std::string_view text, std::size_t limit = 40) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i == limit) return out + "...";
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
+// A text from the script in a message: a bad line may be megabytes long or hold anything.
+std::string Excerpt(std::string_view text, std::size_t limit = 40) { return Printable(text, limit); }
 
 struct Word {
   const char* name;
@@ -76,12 +61,17 @@ const Word kWords[] = {
 
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string& error) {
   std::vector<ScriptCommand> out;
-  std::istringstream in(text);
-  std::string line;
+  // An editor's byte-order mark is not part of the first command; lines end in LF, CR LF or CR alone.
+  std::string_view rest(text);
+  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
   int number = 0;
-  while (std::getline(in, line)) {
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
+    std::string line(rest.substr(0, end));
+    rest.remove_prefix(end);
+    if (rest.substr(0, 2) == "\r\n") rest.remove_prefix(2);
+    else if (!rest.empty()) rest.remove_prefix(1);
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     const auto hash = line.find('#');
     if (hash != std::string::npos) line.erase(hash);
     std::istringstream words(line);
@@ -133,8 +123,11 @@ void HeadlessRunner::Install() {
 }
 
 void HeadlessRunner::Fail(const ScriptCommand* c, const std::string& message, int code) {
-  if (c) std::fprintf(stderr, "fernwick: script line %d: %s\n", c->line, message.c_str());
-  else std::fprintf(stderr, "fernwick: %s\n", message.c_str());
+  std::u16string box;
+  const std::string waiting =
+      MessageBoxAnswers::Waiting(&box) ? " (a message box waits: \"" + Utf16ToUtf8(box) + "\")" : "";
+  if (c) std::fprintf(stderr, "fernwick: script line %d: %s%s\n", c->line, message.c_str(), waiting.c_str());
+  else std::fprintf(stderr, "fernwick: %s%s\n", message.c_str(), waiting.c_str());
   std::fflush(stdout);
   std::fflush(stderr);
   // An abnormal end: the program's exit code and destructors do not run, so nothing is saved.
@@ -183,9 +176,15 @@ void HeadlessRunner::Execute(const ScriptCommand& c) {
     case ScriptCommand::Rotate:
       DeviceScreen::Rotate();
       break;
-    case ScriptCommand::Answer:
-      answers_.push_back({c.line, c.text});
+    case ScriptCommand::Answer: {
+      std::u16string text;
+      UINT type = 0;
+      if (HWND box = MessageBoxAnswers::Waiting(&text, &type))
+        PostMessage(box, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(ButtonFor(c.line, c.text, text, type)), BN_CLICKED), 0);
+      else
+        answers_.push_back({c.line, c.text});  // for the next box
       break;
+    }
     case ScriptCommand::Ok: {
       const RECT ok = DeviceShell::OkButtonRect();
       if (IsRectEmpty(&ok)) Fail(&c, "ok: the active window has no OK button", 4);
@@ -204,24 +203,27 @@ void HeadlessRunner::Execute(const ScriptCommand& c) {
   }
 }
 
+int HeadlessRunner::ButtonFor(int line, const std::string& word, const std::u16string& text, UINT type) {
+  const UINT kind = type & MB_TYPEMASK;
+  const bool yesNo = kind == MB_YESNO || kind == MB_YESNOCANCEL;
+  if (word == "yes" && yesNo) return IDYES;
+  if (word == "no" && yesNo) return IDNO;
+  if (word == "ok" && (kind == MB_OK || kind == MB_OKCANCEL)) return IDOK;
+  ScriptCommand at;
+  at.line = line;
+  Fail(&at, "answer " + word + " fits no button of the message box \"" + Utf16ToUtf8(text) + "\"", 4);
+}
+
 int HeadlessRunner::Answer(const std::u16string& text, UINT type) {
   // A box that finds no answer waiting takes the script's next line when that is an answer: so a
   // box shown while the program starts up, before the script has had a turn, can be answered too.
-  if (answers_.empty() && next_ < commands_.size() && commands_[next_].kind == ScriptCommand::Answer)
-    Execute(commands_[next_++]);
-  if (answers_.empty()) Fail(nullptr, "a message box came with no answer waiting: \"" + Utf16ToUtf8(text) + "\"", 4);
+  if (answers_.empty() && next_ < commands_.size() && commands_[next_].kind == ScriptCommand::Answer) {
+    answers_.push_back({commands_[next_].line, commands_[next_].text});
+    ++next_;
+  }
+  // Otherwise the box waits and the script goes on: it can look at the box, then answer it.
+  if (answers_.empty()) return 0;
   const auto [line, word] = answers_.front();
   answers_.erase(answers_.begin());
-  const UINT kind = type & MB_TYPEMASK;
-  const bool yesNo = kind == MB_YESNO || kind == MB_YESNOCANCEL;
-  int answer = 0;
-  if (word == "yes" && yesNo) answer = IDYES;
-  if (word == "no" && yesNo) answer = IDNO;
-  if (word == "ok" && (kind == MB_OK || kind == MB_OKCANCEL)) answer = IDOK;
-  if (!answer) {
-    ScriptCommand at;
-    at.line = line;
-    Fail(&at, "answer " + word + " fits no button of the message box \"" + Utf16ToUtf8(text) + "\"", 4);
-  }
-  return answer;
+  return ButtonFor(line, word, text, type);
 }

@@ -33,6 +33,9 @@ class HeadlessRunner {
  private:
   void Step();
   int Answer(const std::u16string& text, UINT type);
+  // The button an answer word (of script line `line`) stands for in a box of that type; a word that
+  // fits no button of the box ends the run.
+  int ButtonFor(int line, const std::string& word, const std::u16string& text, UINT type);
   void Execute(const ScriptCommand& c);
   [[noreturn]] void Fail(const ScriptCommand* c, const std::string& message, int code);
 

@@ -50,8 +50,28 @@ std::optional<SYSTEMTIME> ParseClock(const std::string& t) {
 std::optional<DeviceOptions> ParseDeviceOptions(const std::vector<std::string>& args, std::string& error) {
   DeviceOptions o;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+    // GNU style: "--name VALUE" or "--name=VALUE"; "--" ends the options, and the device takes no
+    // other arguments.
+    std::string a = args[i];
+    std::optional<std::string> attached;
+    if (a == "--") {
+      if (i + 1 < args.size()) {
+        error = "unexpected argument '" + args[i + 1] + "'";
+        return std::nullopt;
+      }
+      break;
+    }
+    if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+      if (const auto eq = a.find('='); eq != std::string::npos) {
+        attached = a.substr(eq + 1);
+        a.resize(eq);
+      }
+    }
     auto value = [&](std::string& out) {
+      if (attached) {
+        out = *attached;
+        return true;
+      }
       if (i + 1 >= args.size()) {
         error = a + " needs a value";
         return false;
@@ -59,17 +79,25 @@ std::optional<DeviceOptions> ParseDeviceOptions(const std::vector<std::string>& 
       out = args[++i];
       return true;
     };
+    auto flag = [&](bool& out) {
+      if (attached) {
+        error = a + " takes no value";
+        return false;
+      }
+      out = true;
+      return true;
+    };
     std::string v;
     if (a == "--headless") {
-      o.headless = true;
+      if (!flag(o.headless)) return std::nullopt;
     } else if (a == "--text") {
-      o.text = true;
+      if (!flag(o.text)) return std::nullopt;
     } else if (a == "--trace") {
-      o.trace = true;
+      if (!flag(o.trace)) return std::nullopt;
     } else if (a == "--help" || a == "-h") {
-      o.help = true;
+      if (!flag(o.help)) return std::nullopt;
     } else if (a == "--version") {
-      o.version = true;
+      if (!flag(o.version)) return std::nullopt;
     } else if (a == "--script") {
       if (!value(o.script)) return std::nullopt;
       o.headless = true;
@@ -79,6 +107,10 @@ std::optional<DeviceOptions> ParseDeviceOptions(const std::vector<std::string>& 
       if (!value(o.registry)) return std::nullopt;
     } else if (a == "--program-dir") {
       if (!value(o.programDir)) return std::nullopt;
+      if (o.programDir.empty()) {
+        error = "--program-dir wants a folder, not an empty name";
+        return std::nullopt;
+      }
     } else if (a == "--screen") {
       if (!value(v)) return std::nullopt;
       const auto x = v.find('x');
@@ -100,8 +132,11 @@ std::optional<DeviceOptions> ParseDeviceOptions(const std::vector<std::string>& 
         error = "--clock wants YYYY-MM-DDTHH:MM:SS, not " + v;
         return std::nullopt;
       }
-    } else {
+    } else if (a.size() > 1 && a[0] == '-') {
       error = "unknown option " + a;
+      return std::nullopt;
+    } else {
+      error = "unexpected argument '" + a + "'";
       return std::nullopt;
     }
   }

@@ -7,11 +7,13 @@
 
 #include "platform/base/ustring.h"
 #include "platform/host/options.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/registry.h"
 
 const char kDeviceUsage[] =
-    "usage: fernwick [--headless] [--script FILE] [--text] [--screen WxH] [--zoom N] [--radio SOURCE]\n"
-    "                [--registry FILE] [--program-dir DIR] [--clock YYYY-MM-DDTHH:MM:SS] [--trace]\n"
+    "usage: fernwick [--headless] [--script FILE] [--text] [--screen WxH] [--zoom N]\n"
+    "                [--radio SOURCE] [--registry FILE] [--program-dir DIR]\n"
+    "                [--clock YYYY-MM-DDTHH:MM:SS] [--trace]\n"
     "       fernwick --help | --version\n";
 
 namespace {
@@ -31,7 +33,7 @@ bool IsFolder(const std::string& path) {
 std::string DefaultProgramDir(const EnvLookup& env) {
   const std::string xdg = Get(env, "XDG_DATA_HOME");
   if (!xdg.empty() && xdg[0] == '/') return xdg + "/fernwick";
-  const std::string home = Get(env, "HOME");
+  const std::string home = HomeFolder(env("HOME"));
   return (home.empty() ? std::string(".") : home) + "/.local/share/fernwick";
 }
 
@@ -49,6 +51,15 @@ std::string MakeFolder(const std::string& dir) {
   return {};
 }
 
+std::string VersionText() {
+  return std::string("fernwick ") + FERNWICK_VERSION +
+         "\n"
+         "Copyright (C) 2026-2027 The Fernwick developers.\n"
+         "License MIT: <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
 std::string HelpText(const DeviceOptions& options, const EnvLookup& env) {
   const std::string registry =
       options.registry.empty() ? Utf16ToUtf8(DeviceRegistry::DefaultPath()) : options.registry;
@@ -56,28 +67,33 @@ std::string HelpText(const DeviceOptions& options, const EnvLookup& env) {
   std::string t = kDeviceUsage;
   t +=
       "\n"
-      "Fernwick, a Wi-Fi scanner, on a handheld device of its own: in a window when there is a\n"
-      "display (the mouse is the stylus, R rotates the screen, the window's close button is the\n"
-      "device's OK button); without one, the list in the terminal (q, Escape or Ctrl-C end it);\n"
-      "with no terminal either, scanning until SIGTERM, SIGINT or SIGHUP; headless with a script\n"
-      "when --headless or --script is given.\n"
+      "Fernwick, a Wi-Fi scanner, on a handheld device of its own: in a window when\n"
+      "there is a display (the mouse is the stylus, R rotates the screen, the window's\n"
+      "close button is the device's OK button); without one, the list in the terminal\n"
+      "(q, Escape or Ctrl-C end it); with no terminal either, scanning until SIGTERM,\n"
+      "SIGINT or SIGHUP; headless with a script when --headless or --script is given.\n"
       "\n"
-      "Options:\n"
-      "  --headless            no window: virtual time, driven by a script (standard input unless --script)\n"
-      "  --script FILE         run the script FILE headless (see the manual for its commands)\n"
-      "  --text                the list in the terminal, also with a display; into a pipe, blocks of\n"
-      "                        tab-separated rows\n"
-      "  --screen WxH          the device's screen, e.g. 240x320 (the default) or 320x240\n"
-      "  --zoom N              window pixels per screen pixel, 1 to 16 (default: 2, or 1 when 2 does not fit)\n"
-      "  --radio SOURCE        nl80211 (this machine's Wi-Fi), capture:FILE (a capture replayed), sim (a\n"
-      "                        simulated street) or sim:FILE (a scenario file); default: nl80211 when\n"
-      "                        there is a wireless interface, else sim\n"
+      "Options (a value follows as the next word or after '='):\n"
+      "  --headless            no window: virtual time, driven by a script (standard\n"
+      "                        input unless --script)\n"
+      "  --script FILE         run the script FILE headless (see the manual page)\n"
+      "  --text                the list in the terminal, also with a display; into a\n"
+      "                        pipe, blocks of tab-separated rows\n"
+      "  --screen WxH          the device's screen, e.g. 240x320 (the default), 320x240\n"
+      "  --zoom N              window pixels per screen pixel, 1 to 16 (default: 2, or\n"
+      "                        1 when 2 does not fit)\n"
+      "  --radio SOURCE        nl80211 (this machine's Wi-Fi), capture:FILE (a capture\n"
+      "                        replayed; a FIFO, or - for standard input, is read\n"
+      "                        live), sim (a simulated street) or sim:FILE (a\n"
+      "                        scenario file); default: nl80211 when there is a\n"
+      "                        wireless interface, else sim\n"
       "  --registry FILE       the registry file to use instead of the default\n"
       "  --program-dir DIR     the program's folder, where the export file is written\n"
-      "  --clock YYYY-MM-DDTHH:MM:SS  headless: the device's local time at the start\n"
+      "  --clock YYYY-MM-DDTHH:MM:SS\n"
+      "                        headless: the device's local time at the start\n"
       "  --trace               print the program's trace messages on standard error\n"
       "  --help                this text\n"
-      "  --version             the version\n"
+      "  --version             the version, copyright and licence\n"
       "\n"
       "Files:\n"
       "  " + registry + "\n"
@@ -87,12 +103,15 @@ std::string HelpText(const DeviceOptions& options, const EnvLookup& env) {
       "  " + folder + "/Fernwick.txt\n"
       "      the list of every network seen, written when the program ends\n"
       "\n"
-      "Environment: XDG_CONFIG_HOME and XDG_DATA_HOME (else HOME) place the files above; DISPLAY or\n"
-      "WAYLAND_DISPLAY, when set, give the window; SDL_VIDEODRIVER and SDL_AUDIODRIVER pick SDL's\n"
-      "drivers (dummy or offscreen: no window).\n"
+      "Environment: XDG_CONFIG_HOME and XDG_DATA_HOME (else HOME) place the files\n"
+      "above; DISPLAY or WAYLAND_DISPLAY, when set, give the window; SDL_VIDEODRIVER\n"
+      "and SDL_AUDIODRIVER pick SDL's drivers (dummy or offscreen: no window).\n"
       "\n"
-      "Exit codes: 0 after a normal end; 2 for bad options, an unreadable script or a script line\n"
-      "that cannot be parsed; 3 when the script ended while the program still ran (nothing saved);\n"
-      "4 when a script command failed.\n";
+      "Exit codes: 0 after a normal end; 1 when --help or --version cannot be written;\n"
+      "2 for bad options, an unreadable script or a script line that cannot be parsed;\n"
+      "3 when the script ended while the program still ran (nothing saved); 4 when a\n"
+      "script command failed.\n"
+      "\n"
+      "Report bugs to: " FERNWICK_BUGS "\n";
   return t;
 }

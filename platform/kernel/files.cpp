@@ -1,10 +1,14 @@
 #include "platform/kernel/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <ctime>
 
 #include <atomic>
 #include <cerrno>
@@ -13,6 +17,9 @@
 #include <limits>
 #include <mutex>
 #include <random>
+#include <set>
+#include <string_view>
+#include <vector>
 
 #include "platform/base/lasterror.h"
 #include "platform/base/ustring.h"
@@ -223,11 +230,22 @@ BOOL CreateDirectory(LPCWSTR name, void*) {
     SetLastError(ERROR_INVALID_NAME);
     return FALSE;
   }
-  if (::mkdir(PathOf(name).c_str(), 0755) != 0) {
+  if (::mkdir(PathOf(name).c_str(), 0700) != 0) {
     SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
     return FALSE;
   }
   return TRUE;
+}
+
+std::string HomeFolder(const char* home) {
+  if (home && *home) return home;
+  // Under a service manager or `env -i` there is no HOME; the user's entry still names the folder.
+  std::vector<char> buf(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir)
+    return {};
+  return found->pw_dir;
 }
 
 bool ReadWholeFile(const std::u16string& name, std::string& contents, std::string* reason, ULONGLONG limit) {
@@ -309,6 +327,17 @@ std::string ResolveLinksUtf8(std::string path) {
   return path;
 }
 
+// Temporary names are the target's name (cut to this many bytes, so that a long target's temporary
+// name still fits the file system's 255) and ".PID-N-XXXXXX.tmp".
+constexpr std::size_t kTempStemBytes = 200;
+
+std::string TempStem(const std::string& name) {
+  if (name.size() <= kTempStemBytes) return name;
+  std::size_t cut = kTempStemBytes;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+  return name.substr(0, cut);
+}
+
 // A name no other save of this or another process uses: the process id, a counter and a random part.
 std::string UniqueTempName(const std::string& target) {
   static std::atomic<unsigned> counter{0};
@@ -320,18 +349,89 @@ std::string UniqueTempName(const std::string& target) {
   char suffix[64];
   std::snprintf(suffix, sizeof suffix, ".%ld-%u-%06llx.tmp", static_cast<long>(::getpid()), n,
                 (salt ^ (static_cast<unsigned long long>(n) * 0x9E3779B97F4A7C15ull)) & 0xFFFFFF);
-  return target + suffix;
+  const auto slash = target.find_last_of('/');
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  return target.substr(0, base) + TempStem(target.substr(base)) + suffix;
+}
+
+// The process id in a temporary name of `stem` (".PID-N-XXXXXX.tmp" after it: decimal digits,
+// decimal digits, six lower-case hexadecimal digits), or 0 for any other name.
+long TempOwner(std::string_view name, std::string_view stem) {
+  if (name.size() <= stem.size() || name.substr(0, stem.size()) != stem) return 0;
+  std::string_view rest = name.substr(stem.size());
+  auto take = [&rest](std::string_view digits, std::size_t most) {
+    std::size_t n = 0;
+    while (n < rest.size() && n < most && digits.find(rest[n]) != std::string_view::npos) ++n;
+    const std::string_view part = rest.substr(0, n);
+    rest.remove_prefix(n);
+    return part;
+  };
+  auto literal = [&rest](std::string_view text) {
+    if (rest.substr(0, text.size()) != text) return false;
+    rest.remove_prefix(text.size());
+    return true;
+  };
+  constexpr std::string_view kDecimal = "0123456789";
+  if (!literal(".")) return 0;
+  const std::string_view pid = take(kDecimal, 9);
+  if (pid.empty() || pid[0] == '0' || !literal("-") || take(kDecimal, 10).empty() || !literal("-") ||
+      take("0123456789abcdef", 6).size() != 6 || rest != ".tmp")
+    return 0;
+  return std::stol(std::string(pid));
+}
+
+// Removes the temporary files that saves of `target` by processes now gone left behind (a run that
+// was killed while it saved). A file whose process lives is a save in progress and stays; so does
+// every other name, and anything that is not a plain file. Once per target and process.
+constexpr time_t kLeftoverAgeSeconds = 60;
+
+void RemoveLeftoverTemps(const std::string& target) {
+  static std::mutex mutex;
+  static auto* done = new std::set<std::string>;  // never destroyed: see clock.cpp
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!done->insert(target).second) return;
+  }
+  const auto slash = target.find_last_of('/');
+  const std::string stem = TempStem(slash == std::string::npos ? target : target.substr(slash + 1));
+  DIR* dir = ::opendir(FolderOf(target).c_str());
+  if (!dir) return;
+  const long self = static_cast<long>(::getpid());
+  while (const dirent* e = ::readdir(dir)) {
+    const long pid = TempOwner(e->d_name, stem);
+    if (pid == 0 || pid == self || static_cast<pid_t>(pid) != pid) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to ask
+    // A process of another PID namespace (a container sharing the folder) is not seen by kill;
+    // a save in progress writes, so a file untouched for a minute is no save's of now.
+    struct stat st{};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_mtime + kLeftoverAgeSeconds < ::time(nullptr))
+      (void)::unlinkat(::dirfd(dir), e->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace
 
 
 SafeSaveFile::SafeSaveFile(const std::u16string& target) {
-  const std::string resolved = ResolveLinksUtf8(Utf16ToUtf8(target));
-  m_Target = Utf8ToUtf16(resolved);
-  // The new file takes the permissions of the one it replaces.
+  // What the name leads to, as the system follows it: /dev/stdout's link leads to "pipe:[N]", which
+  // is no path to resolve.
+  const std::string name = Utf16ToUtf8(target);
   struct stat st{};
-  const bool exists = ::stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    m_Target = target;
+    OpenStream(name, st.st_mode, st.st_rdev);
+    return;
+  }
+  const std::string resolved = ResolveLinksUtf8(name);
+  m_Target = Utf8ToUtf16(resolved);
+  const bool exists = ::stat(resolved.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    SetLastError(ERROR_BAD_FILE_TYPE);  // changed since it was looked at
+    return;
+  }
+  RemoveLeftoverTemps(resolved);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temp = UniqueTempName(resolved);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -340,6 +440,7 @@ SafeSaveFile::SafeSaveFile(const std::u16string& target) {
       SetLastError(ErrorFromErrno(errno));
       return;
     }
+    // The new file takes the permissions of the one it replaces.
     if (exists) (void)::fchmod(fd, st.st_mode & 07777);
     m_Temp = Utf8ToUtf16(temp);
     m_Created = true;
@@ -347,6 +448,36 @@ SafeSaveFile::SafeSaveFile(const std::u16string& target) {
     return;
   }
   SetLastError(ERROR_FILE_EXISTS);
+}
+
+// A pipe or a character device (a terminal, /dev/null) is written into as it is: replacing it with
+// a file would take it away from everyone else. A folder, a socket, a block device (storage, not a
+// stream) and a pipe nobody reads are refused; so is anything that changed into another kind of
+// file since it was looked at.
+void SafeSaveFile::OpenStream(const std::string& path, unsigned mode, unsigned long long device) {
+  if (S_ISDIR(mode)) {
+    SetLastError(ERROR_DIRECTORY);
+    return;
+  }
+  if (!S_ISFIFO(mode) && !S_ISCHR(mode)) {
+    SetLastError(ERROR_BAD_FILE_TYPE);
+    return;
+  }
+  // Without blocking: a pipe with no reader fails at once (ENXIO) instead of waiting for one.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    SetLastError(errno == ENXIO ? ERROR_NOT_READY : ErrorFromErrno(errno));
+    return;
+  }
+  struct stat now{};
+  if (::fstat(fd, &now) != 0 || (now.st_mode & S_IFMT) != (mode & S_IFMT) || now.st_rdev != device) {
+    ::close(fd);
+    SetLastError(ERROR_BAD_FILE_TYPE);
+    return;
+  }
+  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // every byte is written
+  m_Stream = true;
+  m_File = InsertHandle(std::make_shared<FileObject>(fd));
 }
 
 SafeSaveFile::~SafeSaveFile() {
@@ -374,6 +505,13 @@ bool SafeSaveFile::Commit() {
   if (!IsOpen()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
+  }
+  if (m_Stream) {
+    // A stream has nothing to flush to storage and nothing to rename.
+    CloseHandle(m_File);
+    m_File = INVALID_HANDLE_VALUE;
+    m_Committed = true;
+    return true;
   }
   if (!FlushFileBuffers(m_File)) return false;
   CloseHandle(m_File);

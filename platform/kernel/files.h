@@ -32,8 +32,12 @@ BOOL DeleteFile(LPCWSTR name);
 // Renames a file; with MOVEFILE_REPLACE_EXISTING an existing target is replaced in one step.
 BOOL MoveFileEx(LPCWSTR from, LPCWSTR to, DWORD flags);
 DWORD GetFileAttributes(LPCWSTR name);
-// Creates one folder; ERROR_ALREADY_EXISTS when it is there.
+// Creates one folder, for this user alone; ERROR_ALREADY_EXISTS when it is there.
 BOOL CreateDirectory(LPCWSTR name, void* security);
+
+// The user's home folder: `home` (the value of HOME) unless it is unset or empty, else the password
+// database's entry for this user; empty when neither gives one.
+std::string HomeFolder(const char* home);
 
 // The largest file ReadWholeFile takes by default. Scripts, scenario files and the registry are far
 // smaller (a scenario of 100,000 networks is about 15 MB); anything larger is not one of them.
@@ -51,8 +55,12 @@ bool ReadWholeFile(const std::u16string& name, std::string& contents, std::strin
 // created exclusively (never through a link, never over a file that exists), is flushed to the
 // storage and then renamed over the target in one step: a reader, a crash or another program saving
 // the same file at the same moment sees the old file or a new one, never a part. A target that is a
-// symbolic link keeps its link; the file it leads to is the one replaced. The save removes no file
-// but its own temporary one, and that only when it did not commit.
+// symbolic link keeps its link; the file it leads to is the one replaced. A target that is a pipe or
+// a character device (after its links) is written into directly, as a stream; one that is a folder
+// (ERROR_DIRECTORY), a socket or a block device (ERROR_BAD_FILE_TYPE), or a pipe without a reader
+// (ERROR_NOT_READY) is refused. The first save of a target in a process removes the temporary files
+// of that target whose processes are gone (and that nothing wrote in the last minute); otherwise a
+// save removes no file but its own temporary one, and that only when it did not commit.
 class SafeSaveFile {
  public:
   explicit SafeSaveFile(const std::u16string& target);
@@ -71,11 +79,15 @@ class SafeSaveFile {
   const std::u16string& TempName() const { return m_Temp; }
 
  private:
+  // The target is there and not a regular file (its mode and device number as stat gives them).
+  void OpenStream(const std::string& path, unsigned mode, unsigned long long device);
+
   std::u16string m_Target;
   std::u16string m_Temp;
   HANDLE m_File = INVALID_HANDLE_VALUE;
   bool m_Created = false;
   bool m_Committed = false;
+  bool m_Stream = false;
 };
 
 // Storage faults for tests: a full disk after some bytes, renames refused, reads failing part-way. Every file write and

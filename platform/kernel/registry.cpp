@@ -102,6 +102,8 @@ struct Registry {
   // it is never replaced by what this run holds, which would be defaults.
   bool unreadable = false;
   std::string unreadableReason;
+  // Why the last save failed; empty after one that succeeded.
+  std::string saveProblem;
   Key machine{u"HKEY_LOCAL_MACHINE", 0, {}, {}, {}, {}};
   Key user{u"HKEY_CURRENT_USER", 0, {}, {}, {}, {}};
   std::unordered_map<std::uintptr_t, OpenKey> open;
@@ -443,6 +445,18 @@ bool KeepAside(const std::u16string& file) {
   return false;
 }
 
+// The user's words for the errors a save meets.
+std::string WhyNot(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED: return "permission denied";
+    case ERROR_DISK_FULL: return "the disk is full";
+    case ERROR_PATH_NOT_FOUND: return "a part of its path is not a folder";
+    case ERROR_DIRECTORY: return "it is a folder";
+    case ERROR_BAD_FILE_TYPE: return "it is not a regular file";
+    default: return "error " + std::to_string(error);
+  }
+}
+
 LONG Save(Registry& r) {
   if (r.unreadable) {
     Trace("%s: %S could not be read (%s); it is left as it is and nothing is saved", "DeviceRegistry::Save",
@@ -457,26 +471,21 @@ LONG Save(Registry& r) {
   if (!r.user.children.empty() || !r.user.values.empty()) WriteKey(o, r.user, user, false);
   const std::string text = o.str();
 
-  if (!MakeFolders(ParentOf(r.path))) {
-    Trace("%s: cannot make the folder of %S. Err: %d", "DeviceRegistry::Save", r.path.c_str(), GetLastError());
+  // Each failure is traced, and kept for the device to tell at the end: the settings are lost.
+  auto fail = [&r](const char* what, const std::u16string& file) {
+    const DWORD error = GetLastError();
+    Trace("%s: %s %S. Err: %d", "DeviceRegistry::Save", what, file.c_str(), error);
+    r.saveProblem = std::string(what) + " " + Utf16ToUtf8(file) + " (" + WhyNot(error) + ")";
     return ERROR_CANTWRITE;
-  }
+  };
+  if (!MakeFolders(ParentOf(r.path))) return fail("cannot make the folder of", r.path);
   SafeSaveFile file(r.path);
-  if (!file.IsOpen()) {
-    Trace("%s: cannot create a file beside %S. Err: %d", "DeviceRegistry::Save", file.Target().c_str(),
-          GetLastError());
-    return ERROR_CANTWRITE;
-  }
-  if (!file.Write(text.data(), static_cast<DWORD>(text.size()))) {
-    Trace("%s: cannot write %S. Err: %d", "DeviceRegistry::Save", file.TempName().c_str(), GetLastError());
-    return ERROR_CANTWRITE;
-  }
+  if (!file.IsOpen()) return fail("cannot create a file beside", file.Target());
+  if (!file.Write(text.data(), static_cast<DWORD>(text.size()))) return fail("cannot write", file.TempName());
   // A damaged file is kept aside for whoever wants to look at it, beside earlier kept ones.
   if (r.damaged && KeepAside(file.Target())) r.damaged = false;
-  if (!file.Commit()) {
-    Trace("%s: cannot replace %S. Err: %d", "DeviceRegistry::Save", file.Target().c_str(), GetLastError());
-    return ERROR_CANTWRITE;
-  }
+  if (!file.Commit()) return fail("cannot replace", file.Target());
+  r.saveProblem.clear();
   r.dirty = false;
   return ERROR_SUCCESS;
 }
@@ -648,19 +657,21 @@ void UseFile(const std::u16string& path) {
   r.dirty = false;
   r.unreadable = false;
   r.unreadableReason.clear();
+  r.saveProblem.clear();
   r.machine.Clear();
   r.user.Clear();
   r.open.clear();
 }
 
 std::u16string DefaultPath() {
+  // The base directory rules: a relative XDG_CONFIG_HOME is ignored.
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   std::string base;
-  if (xdg && *xdg) {
+  if (xdg && xdg[0] == '/') {
     base = xdg;
   } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && *home ? home : ".") + "/.config";
+    const std::string home = HomeFolder(std::getenv("HOME"));
+    base = (home.empty() ? std::string(".") : home) + "/.config";
   }
   return Utf8ToUtf16(base + "/fernwick/registry.reg");
 }
@@ -676,6 +687,12 @@ std::string UnreadableReason() {
   std::lock_guard<std::mutex> lock(r.mutex);
   EnsureLoaded(r);
   return r.unreadable ? r.unreadableReason : std::string();
+}
+
+std::string SaveProblem() {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return r.saveProblem;
 }
 
 bool LoadedFileWasDamaged() {

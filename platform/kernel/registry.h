@@ -55,13 +55,18 @@ LONG RegCloseKey(HKEY key);
 namespace DeviceRegistry {
 // The file that holds the registry; the next call reads it. Unsaved changes are dropped.
 void UseFile(const std::u16string& path);
-// $XDG_CONFIG_HOME/fernwick/registry.reg, or ~/.config/fernwick/registry.reg.
+// $XDG_CONFIG_HOME/fernwick/registry.reg, or ~/.config/fernwick/registry.reg when it is unset or
+// not an absolute path (the home from the password database when HOME is unset).
 std::u16string DefaultPath();
 std::u16string CurrentPath();
 // Why the file is there but could not be read ("is a directory", "is larger than N bytes", the
 // system's words); empty when it was read or is absent. Such a file is never replaced: every save
 // is refused, so the settings of this run are not kept.
 std::string UnreadableReason();
+// Why the last save of the file failed ("cannot write FILE (the disk is full)"), so that the
+// settings of this run are lost unless a later save succeeds; empty when it succeeded. A file that
+// could not be read (UnreadableReason) is not counted here.
+std::string SaveProblem();
 // True when the file last read had lines that could not be understood.
 bool LoadedFileWasDamaged();
 }  // namespace DeviceRegistry

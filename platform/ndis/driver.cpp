@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/base/lasterror.h"
+#include "platform/base/trace.h"
 #include "platform/base/ustring.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/devices.h"
@@ -207,12 +208,33 @@ class NdsDevice : public IDevice {
     }
     std::vector<RadioAdapter> adapters;
     if (!TheDriver().Adapters(adapters)) return FALSE;
+    // Whole names only, each with its terminator, and room for the empty name that ends them;
+    // the wireless adapters get the room first, and the names keep the service's order.
+    constexpr std::size_t kUnits = NDIS_ADAPTER_NAMES_MAX_ANSWER / sizeof(char16_t);
+    std::vector<bool> kept(adapters.size(), false);
+    std::size_t units = 1;
+    for (const bool wireless : {true, false}) {
+      for (std::size_t i = 0; i < adapters.size(); ++i) {
+        if (adapters[i].wireless != wireless || units + adapters[i].name.size() + 1 > kUnits) continue;
+        kept[i] = true;
+        units += adapters[i].name.size() + 1;
+      }
+    }
     std::u16string names;
-    for (const auto& a : adapters) {
-      names += a.name;
-      names.push_back(u'\0');
+    std::string leftOut;
+    std::size_t left = 0;
+    for (std::size_t i = 0; i < adapters.size(); ++i) {
+      if (kept[i]) {
+        names += adapters[i].name;
+        names.push_back(u'\0');
+      } else {
+        leftOut += (left++ ? ", " : "") + Utf16ToUtf8(adapters[i].name);
+      }
     }
     names.push_back(u'\0');
+    if (left)
+      Trace("%s: the names of %zu adapters do not fit the %u-byte answer and are left out: %s", "NDS0", left,
+            static_cast<unsigned>(NDIS_ADAPTER_NAMES_MAX_ANSWER), leftOut.c_str());
     const DWORD size = static_cast<DWORD>(names.size() * sizeof(char16_t));
     *returned = size;
     if (!out || outSize < size) {

@@ -13,6 +13,9 @@ using NDIS_OID = ULONG;
 inline constexpr DWORD IOCTL_NDISUIO_QUERY_OID_VALUE = 0x00120804;
 inline constexpr DWORD IOCTL_NDISUIO_SET_OID_VALUE = 0x00120814;
 inline constexpr DWORD IOCTL_NDIS_GET_ADAPTER_NAMES = 0x0017003A;
+// The adapter-name service's answer takes at most this many bytes: where the names of all the
+// machine's adapters take more, it holds as many whole names as fit, wireless adapters first.
+inline constexpr DWORD NDIS_ADAPTER_NAMES_MAX_ANSWER = 2048;
 
 inline constexpr NDIS_OID OID_GEN_PHYSICAL_MEDIUM = 0x00010202;
 inline constexpr NDIS_OID OID_802_11_BSSID = 0x0D010101;
@@ -118,3 +121,8 @@ struct NDISUIO_SET_OID {
 
 inline constexpr DWORD NDISUIO_REQUEST_HEAD = offsetof(NDISUIO_QUERY_OID, Data);
 static_assert(offsetof(NDISUIO_SET_OID, Data) == NDISUIO_REQUEST_HEAD);
+
+// The largest answer to a BSSID list query, its request head included: the driver's list never
+// grows past it (where more networks are heard it lists those heard last), and the adapter object
+// asks with no larger buffer.
+inline constexpr DWORD NDIS_BSSID_LIST_MAX_ANSWER = 1024 * 1024;

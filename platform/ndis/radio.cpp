@@ -51,3 +51,10 @@ bool InstallRadio(std::u16string_view source, std::string& error) {
   InstallRadioSource(std::make_shared<ScenarioRadio>(std::move(scenario)));
   return true;
 }
+
+bool RadioReadsStandardInput(std::u16string_view source) {
+  const std::string text = Utf16ToUtf8(source);
+  std::string file, error;
+  CaptureOptions options;
+  return IsCaptureSource(text) && ParseCaptureSource(text, file, options, error) && file == "-";
+}

@@ -40,6 +40,8 @@ class IRadioSource {
 // file, line and field of a faulty scenario, the file of a capture that cannot be replayed) and
 // leaves the previous radio in place.
 bool InstallRadio(std::u16string_view source, std::string& error);
+// True when the source reads standard input ("capture:-"), which then cannot bring anything else.
+bool RadioReadsStandardInput(std::u16string_view source);
 
 // Puts a source behind the devices "UIO1:" and "NDS0:" (registering them again if a test took them
 // away); the driver forgets the scans of the previous source. The devices exist from the start of

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 #include "platform/base/geometry.h"
 #include "platform/base/lasterror.h"
@@ -15,8 +17,9 @@
 
 namespace ui {
 
+// A dialog's own state beside its window; its procedure and the DWLP_MSGRESULT and DWLP_USER
+// values live in the window's extra bytes, where Get/SetWindowLongPtr reach them.
 struct DialogData {
-  DLGPROC proc = nullptr;
   LPARAM param = 0;
   bool modal = false;
   bool loopRunning = false;
@@ -24,8 +27,6 @@ struct DialogData {
   INT_PTR result = 0;
   HFONT font = nullptr;
   SIZE baseUnits{6, 13};
-  LONG_PTR msgResult = 0;
-  LONG_PTR user = 0;
   HWND disabledOwner = nullptr;
   ~DialogData() {
     if (font) DeleteObject(font);
@@ -189,9 +190,29 @@ INT_PTR RunModalLoop(HWND hwnd, const std::shared_ptr<DialogData>& d) {
   return d->ended ? d->result : 0;
 }
 
-DialogData* DataOf(HWND hwnd) {
-  Window* w = Get(hwnd);
-  return w ? w->dialog.get() : nullptr;
+// DWLP_MSGRESULT, DWLP_DLGPROC and DWLP_USER.
+constexpr int kDialogExtraBytes = DWLP_USER + static_cast<int>(sizeof(LONG_PTR));
+
+// The living dialogs' states; an entry goes when its window does.
+std::unordered_map<HWND, std::shared_ptr<DialogData>>& Dialogs() {
+  static std::unordered_map<HWND, std::shared_ptr<DialogData>> dialogs;
+  return dialogs;
+}
+
+std::shared_ptr<DialogData> SharedDataOf(HWND hwnd) {
+  auto& dialogs = Dialogs();
+  const auto it = dialogs.find(hwnd);
+  return it == dialogs.end() ? nullptr : it->second;
+}
+
+DialogData* DataOf(HWND hwnd) { return SharedDataOf(hwnd).get(); }
+
+// Puts the dialog's state and procedure in place before the window's first message.
+CreationExtras DialogCreation(std::shared_ptr<DialogData> data, DLGPROC proc) {
+  return {kDialogExtraBytes, [data = std::move(data), proc](HWND hwnd) {
+            Dialogs()[hwnd] = data;
+            SetWindowLongPtr(hwnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+          }};
 }
 
 HWND CreateFromTemplate(HINSTANCE instance, std::span<const BYTE> bytes, HWND parent, DLGPROC proc, LPARAM param,
@@ -204,7 +225,6 @@ HWND CreateFromTemplate(HINSTANCE instance, std::span<const BYTE> bytes, HWND pa
   }
   const DialogTemplate& t = *parsed;
   auto data = std::make_shared<DialogData>();
-  data->proc = proc;
   data->param = param;
   data->modal = modal;
   if (t.style & DS_SETFONT) {
@@ -234,7 +254,7 @@ HWND CreateFromTemplate(HINSTANCE instance, std::span<const BYTE> bytes, HWND pa
   }
   const std::u16string cls = t.className.empty() ? std::u16string(kDialogClassName) : t.className;
   HWND hwnd = CreateWindowInternal(t.exStyle, cls.c_str(), t.title.c_str(), style, x, y, cx, cy, parent, nullptr,
-                                   instance, nullptr, data);
+                                   instance, nullptr, DialogCreation(data, proc));
   if (!hwnd) return nullptr;
   // The client area gets the template's size; child dialogs may have a frame round it.
   if (Window* w = Get(hwnd)) {
@@ -302,18 +322,17 @@ INT_PTR RunModal(HINSTANCE instance, std::span<const BYTE> bytes, HWND parent, D
 
 }  // namespace
 
-std::shared_ptr<DialogData> MakeBareDialogData(DLGPROC proc, bool modal) {
+CreationExtras BareDialog(DLGPROC proc, bool modal) {
   auto d = std::make_shared<DialogData>();
-  d->proc = proc;
   d->modal = modal;
   d->baseUnits = SystemBaseUnits();
-  return d;
+  return DialogCreation(std::move(d), proc);
 }
 
 INT_PTR RunBareModal(HWND hwnd, const std::function<void()>& shown) {
   Window* w = Get(hwnd);
-  if (!w || !w->dialog) return -1;
-  auto data = w->dialog;
+  auto data = SharedDataOf(hwnd);
+  if (!w || !data) return -1;
   Window* owner = w->owner;
   if (owner && !(owner->style & WS_DISABLED)) {
     data->disabledOwner = owner->handle;
@@ -331,9 +350,12 @@ INT_PTR RunBareModal(HWND hwnd, const std::function<void()>& shown) {
 void RegisterDialogClass() {
   WNDCLASSW wc;
   wc.lpfnWndProc = DefDlgProc;
-  wc.cbWndExtra = 3 * static_cast<int>(sizeof(LONG_PTR));
+  wc.cbWndExtra = kDialogExtraBytes;
   wc.lpszClassName = kDialogClassName;
   RegisterClass(&wc);
+  // A reset starts with no windows; each dialog's state goes with its window.
+  Dialogs().clear();
+  WindowSystem::AddDestroyListener([](HWND hwnd) { Dialogs().erase(hwnd); });
 }
 
 }  // namespace ui
@@ -452,11 +474,11 @@ bool IsModalDialogRunning(HWND dialog) {
 }
 
 LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Window* w = Get(hwnd);
-  if (!w) return 0;
-  std::shared_ptr<DialogData> d = w->dialog;
-  if (d && d->proc) {
-    const INT_PTR r = d->proc(hwnd, message, wParam, lParam);
+  if (!Get(hwnd)) return 0;
+  std::shared_ptr<DialogData> d = SharedDataOf(hwnd);
+  const auto proc = d ? reinterpret_cast<DLGPROC>(GetWindowLongPtr(hwnd, DWLP_DLGPROC)) : nullptr;
+  if (proc) {
+    const INT_PTR r = proc(hwnd, message, wParam, lParam);
     if (r) {
       switch (message) {
         case WM_CTLCOLORMSGBOX:
@@ -469,7 +491,7 @@ LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_INITDIALOG:
           return r;
         default:
-          return d->msgResult;
+          return GetWindowLongPtr(hwnd, DWLP_MSGRESULT);
       }
     }
     if (!IsWindow(hwnd)) return 0;
@@ -565,23 +587,4 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
 UINT IsDlgButtonChecked(HWND dialog, int id) {
   HWND c = GetDlgItem(dialog, id);
   return c ? static_cast<UINT>(SendMessage(c, BM_GETCHECK, 0, 0)) : 0;
-}
-
-LONG_PTR GetDialogField(HWND dialog, int index) {
-  DialogData* d = DataOf(dialog);
-  if (!d) return 0;
-  if (index == DWLP_MSGRESULT) return d->msgResult;
-  if (index == DWLP_DLGPROC) return reinterpret_cast<LONG_PTR>(d->proc);
-  if (index == DWLP_USER) return d->user;
-  return 0;
-}
-
-LONG_PTR SetDialogField(HWND dialog, int index, LONG_PTR value) {
-  DialogData* d = DataOf(dialog);
-  if (!d) return 0;
-  const LONG_PTR old = GetDialogField(dialog, index);
-  if (index == DWLP_MSGRESULT) d->msgResult = value;
-  if (index == DWLP_DLGPROC) d->proc = reinterpret_cast<DLGPROC>(value);
-  if (index == DWLP_USER) d->user = value;
-  return old;
 }

@@ -74,9 +74,6 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPA
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 
-// The dialog's extra fields (DWLP_MSGRESULT, DWLP_DLGPROC, DWLP_USER) behind Get/SetWindowLongPtr.
-LONG_PTR GetDialogField(HWND dialog, int index);
-LONG_PTR SetDialogField(HWND dialog, int index, LONG_PTR value);
 
 // The class name dialogs get when their template names none.
 inline constexpr const char16_t* kDialogClassName = u"#32770";

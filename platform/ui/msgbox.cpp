@@ -11,7 +11,7 @@
 #include "platform/ui/wndcore.h"
 
 namespace ui {
-std::shared_ptr<DialogData> MakeBareDialogData(DLGPROC proc, bool modal);
+CreationExtras BareDialog(DLGPROC proc, bool modal);
 INT_PTR RunBareModal(HWND hwnd, const std::function<void()>& shown);
 }  // namespace ui
 
@@ -35,7 +35,14 @@ struct BoxInfo {
   HFONT font = nullptr;
   HFONT bold = nullptr;
   RECT textRect;
+  HWND hwnd = nullptr;
 };
+
+// The boxes open now, the innermost last (a box's owner may open another from its modal loop).
+std::vector<const BoxInfo*>& OpenBoxes() {
+  static auto* boxes = new std::vector<const BoxInfo*>;
+  return *boxes;
+}
 
 HFONT MakeFont(LONG weight) {
   LOGFONTW lf;
@@ -124,6 +131,14 @@ void RegisterMessageBoxClass() {}
 
 namespace MessageBoxAnswers {
 void SetSource(Source source) { AnswerSource() = std::move(source); }
+
+HWND Waiting(std::u16string* text, UINT* type) {
+  if (OpenBoxes().empty()) return nullptr;
+  const BoxInfo& box = *OpenBoxes().back();
+  if (text) *text = box.text;
+  if (type) *type = box.type;
+  return box.hwnd;
+}
 }  // namespace MessageBoxAnswers
 
 int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
@@ -164,13 +179,14 @@ int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   HWND ownerTop = owner && IsWindow(owner) ? owner : nullptr;
   HWND hwnd = ui::CreateWindowInternal(WS_EX_TOPMOST, kDialogClassName, info.caption.c_str(), WS_POPUP, x, y,
                                        width, height, ownerTop, nullptr, nullptr, nullptr,
-                                       ui::MakeBareDialogData(BoxProc, true));
+                                       ui::BareDialog(BoxProc, true));
   if (!hwnd) {
     DeleteObject(info.font);
     DeleteObject(info.bold);
     return 0;
   }
   SetWindowLongPtr(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(&info));
+  info.hwnd = hwnd;
   const int count = static_cast<int>(buttons.size());
   const int gap = 8;
   const int total = count * kButtonW + (count - 1) * gap;
@@ -181,12 +197,14 @@ int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     if (b) SendMessage(b, WM_SETFONT, reinterpret_cast<WPARAM>(info.font), FALSE);
     bx += kButtonW + gap;
   }
+  OpenBoxes().push_back(&info);
   const INT_PTR result = ui::RunBareModal(hwnd, [&] {
     if (!AnswerSource()) return;
     UpdateWindow(hwnd);
     const int answer = AnswerSource()(info.text, info.caption, type);
     if (answer > 0 && IsWindow(hwnd)) PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(answer), BN_CLICKED), 0);
   });
+  std::erase(OpenBoxes(), &info);
   DeleteObject(info.font);
   DeleteObject(info.bold);
   return static_cast<int>(result);

@@ -24,12 +24,20 @@ void InvalidateInternal(Window* w, const RECT* r, bool erase) {
     return;
   }
   if (r == nullptr && FrameInset(w) > 0) w->frameDirty = true;
+  const bool had = w->hasInvalid;
   if (!IsRectEmpty(&area)) {
     if (w->hasInvalid) UnionRect(&w->invalid, &w->invalid, &area);
     else w->invalid = area;
     w->hasInvalid = true;
     w->erase = w->erase || erase;
   }
+  // The invalid area is one bounding rectangle: grown, it reaches past what the children were told
+  // of (two boxes closed one after the other uncover two places, and the rectangle spans both), and
+  // what the window paints there the children must paint again.
+  InvalidateChildren(w, had ? w->invalid : area, erase);
+}
+
+void InvalidateChildren(Window* w, const RECT& area, bool erase) {
   if (w->style & WS_CLIPCHILDREN) return;
   for (Window* c : w->children) {
     if (!(c->style & WS_VISIBLE)) continue;
@@ -54,8 +62,12 @@ void ExposeScreenRect(Window* root, const RECT& screen) {
   const RECT client = ClientRect(root);
   RECT clipped;
   if (IntersectRect(&clipped, &local, &client)) {
-    if (root->hasInvalid) UnionRect(&root->invalid, &root->invalid, &clipped);
-    else root->invalid = clipped;
+    if (root->hasInvalid) {
+      UnionRect(&root->invalid, &root->invalid, &clipped);
+      InvalidateChildren(root, root->invalid, true);
+    } else {
+      root->invalid = clipped;
+    }
     root->hasInvalid = true;
     root->erase = true;
   }

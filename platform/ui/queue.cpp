@@ -9,6 +9,7 @@
 #include "platform/base/lasterror.h"
 #include "platform/kernel/clock.h"
 #include "platform/ui/input.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/system.h"
 #include "platform/ui/wndcore.h"
 
@@ -303,7 +304,10 @@ void PumpPending() {
 namespace DeviceInput {
 
 namespace {
+// Hosts give pixels; windows live in units.
 void Push(RawInput::Kind kind, int x, int y) {
+  x /= DeviceScreen::Scale();
+  y /= DeviceScreen::Scale();
   auto& q = S().input;
   const ULONGLONG now = DeviceClock::Now();
   // Moves that nobody has taken yet merge into the latest one.

@@ -172,3 +172,6 @@
 #define IDYES 6
 #define IDNO 7
 #define IDC_STATIC (-1)
+
+// The framework's string of the application's name (its message boxes' caption).
+#define AFX_IDS_APP_TITLE 0xE000

@@ -22,16 +22,26 @@ void RelayoutShell();
 
 namespace DeviceScreen {
 
+int Scale() {
+  const auto& s = Screen();
+  return std::min(s.width, s.height) >= 480 && std::max(s.width, s.height) >= 640 ? 2 : 1;
+}
+
 std::shared_ptr<Surface> GetSurface() {
   auto& s = Screen();
-  if (!s.surface) s.surface = std::make_shared<Surface>(s.width, s.height);
+  if (!s.surface) {
+    s.surface = std::make_shared<Surface>(s.width, s.height);
+    s.surface->SetScale(Scale());
+  }
   return s.surface;
 }
 
-int Width() { return Screen().width; }
-int Height() { return Screen().height; }
-RECT Bounds() { return {0, 0, Screen().width, Screen().height}; }
-int TaskBarHeight() { return (Screen().width > 320 || Screen().height > 320) ? 52 : 26; }
+int PixelWidth() { return Screen().width; }
+int PixelHeight() { return Screen().height; }
+int Width() { return Screen().width / Scale(); }
+int Height() { return Screen().height / Scale(); }
+RECT Bounds() { return {0, 0, Width(), Height()}; }
+int TaskBarHeight() { return Width() > 320 && Height() > 320 ? 52 : 26; }
 RECT WorkArea() { return {0, std::min(TaskBarHeight(), Height()), Width(), Height()}; }
 
 void SetSize(int width, int height) {
@@ -41,10 +51,11 @@ void SetSize(int width, int height) {
   const bool changed = width != s.width || height != s.height;
   s.width = width;
   s.height = height;
-  s.surface = std::make_shared<Surface>(width, height);
+  s.surface = nullptr;
+  GetSurface();
   ui::State& st = ui::S();
   if (!st.desktop) return;
-  SetWindowPos(st.desktop->handle, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(st.desktop->handle, nullptr, 0, 0, Width(), Height(), SWP_NOZORDER | SWP_NOACTIVATE);
   ui::RelayoutShell();
   InvalidateRect(nullptr, nullptr, TRUE);
   if (!changed) return;
@@ -53,6 +64,6 @@ void SetSize(int width, int height) {
   for (HWND t : tops) SendMessage(t, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
 }
 
-void Rotate() { SetSize(Height(), Width()); }
+void Rotate() { SetSize(PixelHeight(), PixelWidth()); }
 
 }  // namespace DeviceScreen

@@ -167,7 +167,7 @@ void Start() {
 bool IsRunning() { return g_taskBar != nullptr; }
 HWND TaskBar() { return g_taskBar; }
 
-RECT OkButtonRect() { return OkRectClient(); }
+RECT OkButtonRect() { return ScaleRect(OkRectClient(), DeviceScreen::Scale()); }
 
 std::u16string ShownCaption() {
   HWND a = ActiveApp();

@@ -10,7 +10,7 @@ namespace DeviceShell {
 void Start();
 bool IsRunning();
 HWND TaskBar();
-// The OK button in screen coordinates; empty when the active window has none.
+// The OK button in screen pixels, where a host taps it; empty when the active window has none.
 RECT OkButtonRect();
 // The caption the task bar shows now.
 std::u16string ShownCaption();

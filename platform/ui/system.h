@@ -65,4 +65,7 @@ namespace MessageBoxAnswers {
 // shown; a result above 0 ends the box with that answer, 0 leaves it to the user.
 using Source = std::function<int(const std::u16string& text, const std::u16string& caption, UINT type)>;
 void SetSource(Source source);
+// The innermost message box still waiting for its answer, or null; its text and type through the
+// pointers given. A host answers it by posting it the button's WM_COMMAND.
+HWND Waiting(std::u16string* text = nullptr, UINT* type = nullptr);
 }  // namespace MessageBoxAnswers

@@ -1,13 +1,11 @@
-// Window classes, the window tree, creation and destruction, placement, visibility, focus,
-// activation and capture.
+// The window tree: window classes, creation and destruction, and the fields of a window.
+// (Placement is in placement.cpp, focus and capture in focus.cpp, the reset in windowsystem.cpp.)
 #include <algorithm>
 
 #include "platform/base/geometry.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/trace.h"
 #include "platform/base/ustring.h"
-#include "platform/ui/builtin_classes.h"
-#include "platform/ui/dialog.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/wndcore.h"
 
@@ -247,25 +245,6 @@ namespace ui {
 
 namespace {
 
-void InsertChild(Window* parent, Window* w) {
-  auto& c = parent->children;
-  if (parent == S().desktop && !(w->exStyle & WS_EX_TOPMOST)) {
-    // New top-level windows go on top of the ordinary ones, below the topmost (the task bar).
-    auto it = std::find_if(c.begin(), c.end(), [](const Window* x) { return !(x->exStyle & WS_EX_TOPMOST); });
-    c.insert(it, w);
-  } else if (parent == S().desktop) {
-    c.insert(c.begin(), w);
-  } else {
-    c.push_back(w);  // new children go to the bottom, so the first created is first in tab order
-  }
-}
-
-void Unlink(Window* w) {
-  if (!w->parent) return;
-  auto& c = w->parent->children;
-  c.erase(std::remove(c.begin(), c.end(), w), c.end());
-}
-
 void SendSizeAndMove(Window* w) {
   const HWND h = w->handle;
   const RECT c = ClientRect(w);
@@ -286,7 +265,7 @@ void SendSizeAndMove(Window* w) {
 
 HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                           int width, int height, HWND parentHandle, HMENU menu, HINSTANCE instance, LPVOID param,
-                          std::shared_ptr<DialogData> dialog) {
+                          const CreationExtras& extras) {
   State& s = S();
   auto cls = FindClass(className);
   if (!cls) {
@@ -316,8 +295,8 @@ HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, 
   w->style = style & ~static_cast<DWORD>(WS_VISIBLE);
   w->exStyle = exStyle;
   w->instance = instance;
-  w->dialog = std::move(dialog);
-  w->extra.assign(static_cast<std::size_t>(cls->wndExtra + static_cast<int>(sizeof(LONG_PTR)) - 1) / sizeof(LONG_PTR), 0);
+  const int extraBytes = std::max(cls->wndExtra, extras.extraBytes);
+  w->extra.assign(static_cast<std::size_t>(extraBytes + static_cast<int>(sizeof(LONG_PTR)) - 1) / sizeof(LONG_PTR), 0);
   const bool child = (style & WS_CHILD) != 0;
   if (child) {
     w->parent = parent;
@@ -344,6 +323,7 @@ HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, 
   s.windows.emplace(h, std::move(owned));
   if (w->parent) InsertChild(w->parent, w);
 
+  if (extras.prepare) extras.prepare(h);
   if (s.creationHook) {
     auto hook = std::move(s.creationHook);
     s.creationHook = nullptr;
@@ -383,12 +363,28 @@ HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, 
 HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   return CreateWindowInternal(exStyle, className, windowName, style, x, y, width, height, parent, menu, instance,
-                              param, nullptr);
+                              param, {});
 }
 
 // ---- destruction --------------------------------------------------------------------------------------
 
 namespace ui {
+
+void ActivateNext(Window* gone) {
+  State& s = S();
+  if (!s.desktop) return;
+  Window* next = nullptr;
+  if (gone->owner && IsVisibleChain(gone->owner) && Get(gone->owner->handle)) next = gone->owner;
+  if (!next)
+    for (Window* t : s.desktop->children)
+      if ((t->style & WS_VISIBLE) && !(t->exStyle & WS_EX_NOACTIVATE)) {
+        next = t;
+        break;
+      }
+  if (next) SetActiveWindow(next->handle);
+  NotifyShell();
+}
+
 namespace {
 
 void SendDestroyTree(HWND h) {
@@ -404,8 +400,6 @@ void SendDestroyTree(HWND h) {
     }
   }
 }
-
-void ActivateNext(Window* gone);
 
 void FinalDestroy(HWND h) {
   Window* w = Get(h);
@@ -435,21 +429,6 @@ void FinalDestroy(HWND h) {
   s.windows.erase(h);
   for (auto& l : listeners) l(h);
   if (wasActive) ActivateNext(node.get());
-}
-
-void ActivateNext(Window* gone) {
-  State& s = S();
-  if (!s.desktop) return;
-  Window* next = nullptr;
-  if (gone->owner && IsVisibleChain(gone->owner) && Get(gone->owner->handle)) next = gone->owner;
-  if (!next)
-    for (Window* t : s.desktop->children)
-      if ((t->style & WS_VISIBLE) && !(t->exStyle & WS_EX_NOACTIVATE)) {
-        next = t;
-        break;
-      }
-  if (next) SetActiveWindow(next->handle);
-  NotifyShell();
 }
 
 }  // namespace
@@ -594,7 +573,6 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
     case GWL_USERDATA: return w->userData;
     default: break;
   }
-  if (w->dialog && index >= 0 && index <= DWLP_USER) return GetDialogField(hwnd, index);
   if (index >= 0 && static_cast<std::size_t>(index) / sizeof(LONG_PTR) < w->extra.size())
     return w->extra[static_cast<std::size_t>(index) / sizeof(LONG_PTR)];
   SetLastError(ERROR_INVALID_PARAMETER);
@@ -642,7 +620,6 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       return old;
     default: break;
   }
-  if (w->dialog && index >= 0 && index <= DWLP_USER) return SetDialogField(hwnd, index, value);
   if (index >= 0 && static_cast<std::size_t>(index) / sizeof(LONG_PTR) < w->extra.size()) {
     w->extra[static_cast<std::size_t>(index) / sizeof(LONG_PTR)] = value;
     return old;
@@ -681,359 +658,3 @@ std::u16string GetWindowTextString(HWND hwnd) {
   s.resize(static_cast<std::size_t>(std::clamp(got, 0, n)));
   return s;
 }
-
-// ---- showing and placing --------------------------------------------------------------------------------
-
-BOOL IsWindowVisible(HWND hwnd) {
-  Window* w = Get(hwnd);
-  return w && IsVisibleChain(w) ? TRUE : FALSE;
-}
-
-BOOL ShowWindow(HWND hwnd, int command) {
-  Window* w = GetOrFail(hwnd);
-  if (!w) return FALSE;
-  const bool wasVisible = (w->style & WS_VISIBLE) != 0;
-  const bool show = command != SW_HIDE && command != SW_MINIMIZE;
-  if (show == wasVisible) {
-    if (show && IsTopLevel(w) && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
-        !(w->exStyle & WS_EX_NOACTIVATE) && S().active != w)
-      SetActiveWindow(hwnd);
-    return wasVisible ? TRUE : FALSE;
-  }
-  SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-  w = Get(hwnd);
-  if (!w) return wasVisible;
-  if (show) {
-    w->style |= WS_VISIBLE;
-    w->frameDirty = true;
-    InvalidateInternal(w, nullptr, true);
-    if (IsTopLevel(w) && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
-        !(w->exStyle & WS_EX_NOACTIVATE))
-      SetActiveWindow(hwnd);
-  } else {
-    const RECT area = WindowRectScreen(w);
-    w->style &= ~static_cast<DWORD>(WS_VISIBLE);
-    if (w->parent) ExposeScreenRect(w->parent, area);
-    State& s = S();
-    if (s.capture && (s.capture == w || IsChild(hwnd, s.capture->handle))) ReleaseCapture();
-    if (s.active == w) ActivateNext(w);
-  }
-  if (IsTopLevel(w)) NotifyShell();
-  return wasVisible ? TRUE : FALSE;
-}
-
-BOOL EnableWindow(HWND hwnd, BOOL enable) {
-  Window* w = GetOrFail(hwnd);
-  if (!w) return FALSE;
-  const bool wasDisabled = (w->style & WS_DISABLED) != 0;
-  if (wasDisabled == !enable) return wasDisabled ? TRUE : FALSE;
-  if (enable) w->style &= ~static_cast<DWORD>(WS_DISABLED);
-  else w->style |= WS_DISABLED;
-  State& s = S();
-  if (!enable && s.capture == w) ReleaseCapture();
-  SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
-  if (Window* again = Get(hwnd); again && IsTopLevel(again)) NotifyShell();
-  return wasDisabled ? TRUE : FALSE;
-}
-
-BOOL IsWindowEnabled(HWND hwnd) {
-  Window* w = Get(hwnd);
-  return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
-}
-
-BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
-  Window* w = GetOrFail(hwnd);
-  if (!w) return FALSE;
-  const RECT oldScreen = WindowRectScreen(w);
-  const RECT oldRect = w->rect;
-  const RECT oldClient = ClientRect(w);
-  const bool visible = IsVisibleChain(w);
-  RECT r = w->rect;
-  if (!(flags & SWP_NOMOVE)) OffsetRect(&r, x - r.left, y - r.top);
-  if (!(flags & SWP_NOSIZE)) {
-    r.right = r.left + std::max(0, width);
-    r.bottom = r.top + std::max(0, height);
-  }
-  bool zChanged = false;
-  if (!(flags & SWP_NOZORDER) && w->parent) {
-    auto& sib = w->parent->children;
-    Unlink(w);
-    if (insertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
-    if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
-    if (insertAfter == HWND_BOTTOM) {
-      sib.push_back(w);
-    } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
-      if (w->parent == S().desktop) InsertChild(w->parent, w);
-      else sib.insert(sib.begin(), w);
-    } else {
-      Window* after = Get(insertAfter);
-      auto it = std::find(sib.begin(), sib.end(), after);
-      if (it == sib.end()) sib.insert(sib.begin(), w);
-      else sib.insert(it + 1, w);
-    }
-    zChanged = true;
-  }
-  w->rect = r;
-  const bool moved = oldRect.left != r.left || oldRect.top != r.top;
-  const bool sized = RectWidth(oldRect) != RectWidth(r) || RectHeight(oldRect) != RectHeight(r);
-  if (flags & SWP_FRAMECHANGED) w->frameDirty = true;
-  const RECT newClient = ClientRect(w);
-  const bool clientSized = !EqualRect(&oldClient, &newClient) ||
-                           w->reportedClient.cx != newClient.right || w->reportedClient.cy != newClient.bottom;
-  const bool redraw = !(flags & SWP_NOREDRAW);
-  if (visible && redraw && (moved || sized || zChanged || (flags & SWP_FRAMECHANGED))) {
-    if (w->parent) ExposeScreenRect(w->parent, oldScreen);
-    w->frameDirty = true;
-    InvalidateInternal(w, nullptr, true);
-  }
-  if (clientSized) {
-    w->reportedClient = {newClient.right, newClient.bottom};
-    SendMessage(hwnd, WM_SIZE, SIZE_RESTORED,
-                  MAKELPARAM(static_cast<WORD>(newClient.right), static_cast<WORD>(newClient.bottom)));
-  }
-  if (moved && Get(hwnd)) SendMessage(hwnd, WM_MOVE, 0, MakePointLParam(r.left + FrameInset(w), r.top + FrameInset(w)));
-  if (!Get(hwnd)) return TRUE;
-  if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
-  else if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
-  if ((moved || sized) && IsTopLevel(Get(hwnd))) NotifyShell();
-  return TRUE;
-}
-
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
-  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
-}
-
-BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
-
-BOOL GetWindowRect(HWND hwnd, RECT* rect) {
-  Window* w = GetOrFail(hwnd);
-  if (!w || !rect) return FALSE;
-  *rect = WindowRectScreen(w);
-  return TRUE;
-}
-
-BOOL GetClientRect(HWND hwnd, RECT* rect) {
-  Window* w = GetOrFail(hwnd);
-  if (!w || !rect) return FALSE;
-  *rect = ClientRect(w);
-  return TRUE;
-}
-
-BOOL ClientToScreen(HWND hwnd, POINT* point) {
-  Window* w = GetOrFail(hwnd);
-  if (!w || !point) return FALSE;
-  const POINT o = ClientOriginScreen(w);
-  point->x += o.x;
-  point->y += o.y;
-  return TRUE;
-}
-
-BOOL ScreenToClient(HWND hwnd, POINT* point) {
-  Window* w = GetOrFail(hwnd);
-  if (!w || !point) return FALSE;
-  const POINT o = ClientOriginScreen(w);
-  point->x -= o.x;
-  point->y -= o.y;
-  return TRUE;
-}
-
-int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
-  POINT a{0, 0};
-  POINT b{0, 0};
-  if (from) {
-    Window* w = GetOrFail(from);
-    if (!w) return 0;
-    a = ClientOriginScreen(w);
-  }
-  if (to) {
-    Window* w = GetOrFail(to);
-    if (!w) return 0;
-    b = ClientOriginScreen(w);
-  }
-  const int dx = a.x - b.x;
-  const int dy = a.y - b.y;
-  for (UINT i = 0; points && i < count; ++i) {
-    points[i].x += dx;
-    points[i].y += dy;
-  }
-  return MAKELONG(static_cast<WORD>(static_cast<SHORT>(dx)), static_cast<WORD>(static_cast<SHORT>(dy)));
-}
-
-namespace ui {
-// The deepest visible, enabled window under a screen point, skipping windows that answer
-// WM_NCHITTEST with HTTRANSPARENT (static texts). Null over a disabled top-level window.
-HWND HitTest(POINT pt) {
-  State& s = S();
-  if (!s.desktop) return nullptr;
-  Window* parent = s.desktop;
-  Window* found = nullptr;
-  while (true) {
-    Window* next = nullptr;
-    std::vector<HWND> order;
-    for (Window* c : parent->children) order.push_back(c->handle);
-    for (HWND h : order) {
-      Window* c = Get(h);
-      if (!c || !(c->style & WS_VISIBLE)) continue;
-      const RECT r = WindowRectScreen(c);
-      if (!PtInRect(&r, pt)) continue;
-      if (parent == s.desktop && (c->style & WS_DISABLED)) return nullptr;
-      if (c->style & WS_DISABLED) break;  // a disabled child: its parent takes the input
-      if (parent != s.desktop &&
-          SendMessage(h, WM_NCHITTEST, 0, MakePointLParam(pt.x, pt.y)) == HTTRANSPARENT)
-        continue;
-      next = Get(h);
-      break;
-    }
-    if (!next) break;
-    found = next;
-    const RECT client = ClientRectScreen(next);
-    if (!PtInRect(&client, pt)) break;
-    parent = next;
-  }
-  return found ? found->handle : nullptr;
-}
-}  // namespace ui
-
-HWND WindowFromPoint(POINT screenPoint) { return HitTest(screenPoint); }
-
-HWND ChildWindowFromPoint(HWND parent, POINT clientPoint) {
-  Window* w = GetOrFail(parent);
-  if (!w) return nullptr;
-  const RECT client = ClientRect(w);
-  if (!PtInRect(&client, clientPoint)) return nullptr;
-  for (Window* c : w->children)
-    if (PtInRect(&c->rect, clientPoint)) return c->handle;
-  return parent;
-}
-
-// ---- focus, activation, capture --------------------------------------------------------------------------
-
-HWND SetCapture(HWND hwnd) {
-  State& s = S();
-  Window* w = Get(hwnd);
-  HWND old = s.capture ? s.capture->handle : nullptr;
-  if (!w || s.capture == w) return old;
-  s.capture = w;
-  if (old) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
-  return old;
-}
-
-BOOL ReleaseCapture() {
-  State& s = S();
-  if (!s.capture) return TRUE;
-  HWND old = s.capture->handle;
-  s.capture = nullptr;
-  s.releaseAfterUp = nullptr;
-  SendMessage(old, WM_CAPTURECHANGED, 0, 0);
-  return TRUE;
-}
-
-HWND GetCapture() { return S().capture ? S().capture->handle : nullptr; }
-
-HWND SetFocus(HWND hwnd) {
-  State& s = S();
-  HWND old = s.focus ? s.focus->handle : nullptr;
-  Window* w = hwnd ? Get(hwnd) : nullptr;
-  if (hwnd && !w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
-  if (w == s.focus) return old;
-  if (w && (w->style & WS_DISABLED)) return old;
-  s.focus = w;
-  if (old && Get(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-  if (hwnd && Get(hwnd) && S().focus == Get(hwnd)) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
-  return old;
-}
-
-HWND GetFocus() { return S().focus ? S().focus->handle : nullptr; }
-
-HWND SetActiveWindow(HWND hwnd) {
-  State& s = S();
-  Window* w = Get(hwnd);
-  if (w) w = TopLevelOf(w);
-  HWND old = s.active ? s.active->handle : nullptr;
-  if (!w || w == s.active) return old;
-  s.active = w;
-  const HWND now = w->handle;
-  if (old && Get(old)) SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(now));
-  if (Get(now)) SendMessage(now, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
-  NotifyShell();
-  return old;
-}
-
-HWND GetActiveWindow() { return S().active ? S().active->handle : nullptr; }
-HWND GetForegroundWindow() { return GetActiveWindow(); }
-BOOL SetForegroundWindow(HWND hwnd) {
-  if (!GetOrFail(hwnd)) return FALSE;
-  SetActiveWindow(hwnd);
-  return TRUE;
-}
-
-UINT GetDoubleClickTime() { return 500; }
-
-// ---- the system -------------------------------------------------------------------------------------------
-
-namespace ui {
-namespace {
-std::function<void()>& ShellNotifier() {
-  static std::function<void()> notifier;
-  return notifier;
-}
-}  // namespace
-void SetShellNotifier(std::function<void()> notifier) { ShellNotifier() = std::move(notifier); }
-void NotifyShell() {
-  if (ShellNotifier()) ShellNotifier()();
-}
-}  // namespace ui
-
-namespace WindowSystem {
-
-void Reset() {
-  State& s = S();
-  s.inputWaiter = nullptr;
-  s.creationHook = nullptr;
-  if (s.desktop) {
-    // Top-level windows first, so that each sees a living desktop while it goes.
-    std::vector<HWND> tops;
-    for (Window* c : s.desktop->children) tops.push_back(c->handle);
-    for (HWND t : tops) DestroyWindow(t);
-    DestroyWindow(s.desktop->handle);
-  }
-  for (HDC dc : s.windowDcs) DeleteDC(dc);
-  s.windowDcs.clear();
-  s.windows.clear();
-  s.classes.clear();
-  s.desktop = nullptr;
-  s.capture = nullptr;
-  s.focus = nullptr;
-  s.active = nullptr;
-  s.releaseAfterUp = nullptr;
-  s.lastDown = {};
-  s.stylusDown = false;
-  s.destroyListeners.clear();
-  s.classFault = 0;
-  ResetTimersAndQueue();
-  ResetShell();
-  RegisterDesktopClass();
-  RegisterDialogClass();
-  RegisterMessageBoxClass();
-  RegisterShellClasses();
-  RegisterBuiltinControlClasses();
-  const RECT screen = DeviceScreen::Bounds();
-  const HWND desktop = CreateWindowEx(0, u"DesktopExplorerWindow", u"", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
-                                      RectWidth(screen), RectHeight(screen), nullptr, nullptr, nullptr, nullptr);
-  s.desktop = Get(desktop);
-  s.desktop->parent = nullptr;
-  ShowWindow(desktop, SW_SHOWNA);
-}
-
-void SetInputWaiter(std::function<void()> waiter) { S().inputWaiter = std::move(waiter); }
-
-void SetCreationHook(std::function<void(HWND)> hook) { S().creationHook = std::move(hook); }
-
-void AddDestroyListener(std::function<void(HWND)> listener) { S().destroyListeners.push_back(std::move(listener)); }
-
-void FailClassRegistrations(DWORD error) { S().classFault = error; }
-
-}  // namespace WindowSystem

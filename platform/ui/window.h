@@ -277,9 +277,13 @@ UINT GetDoubleClickTime();
 
 // ---- The window system itself (hosts, the framework and tests) ------------------------------------
 namespace WindowSystem {
-// Destroys every window, class, timer and queued message and starts again with the desktop window
-// and the built-in control classes (the screen keeps its size). Tests call it before each case.
+// Destroys every window, class, timer and queued message and starts again with the desktop window,
+// the window system's own classes and those of every class registrar (the screen keeps its size).
+// Tests call it before each case.
 void Reset();
+// Adds a function that registers classes of its own (the standard controls') at every Reset, after
+// the window system's own classes; kept across resets.
+void AddClassRegistrar(void (*registrar)());
 // Called when GetMessage finds nothing to do; it must make progress (deliver input, move the
 // virtual clock) or end the program. Without one, an idle GetMessage is a fatal error.
 void SetInputWaiter(std::function<void()> waiter);

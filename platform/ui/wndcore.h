@@ -23,8 +23,6 @@ struct WindowClass {
   int wndExtra = 0;
 };
 
-struct DialogData;
-
 struct Window {
   HWND handle = nullptr;
   std::shared_ptr<const WindowClass> cls;
@@ -40,7 +38,6 @@ struct Window {
   std::u16string text;
   LONG_PTR userData = 0;
   std::vector<LONG_PTR> extra;
-  std::shared_ptr<DialogData> dialog;
   RECT invalid;  // client coordinates; valid only when hasInvalid
   bool hasInvalid = false;
   bool erase = false;
@@ -104,6 +101,14 @@ bool IsTopLevel(const Window* w);
 Window* TopLevelOf(Window* w);
 bool IsVisibleChain(const Window* w);  // the window and all its ancestors are visible
 
+// The window tree: a new child goes in its parent's z-order (new top-level windows above the
+// ordinary ones and below the topmost; children at the bottom, in tab order); Unlink takes a window
+// out of its parent's list.
+void InsertChild(Window* parent, Window* w);
+void Unlink(Window* w);
+// After the active window went: its owner, else the topmost visible window that takes activation.
+void ActivateNext(Window* gone);
+
 // Frame width on each side (the client area's inset in the window rectangle).
 int FrameInset(const Window* w);
 POINT WindowOriginScreen(const Window* w);
@@ -120,6 +125,8 @@ void IntersectRects(std::vector<RECT>& rects, const RECT& with);
 
 // Invalidates client rectangle r of w (null: all), and the children under it unless w clips them.
 void InvalidateInternal(Window* w, const RECT* r, bool erase);
+// Invalidates the children under `area` (client coordinates of w) unless w clips its children.
+void InvalidateChildren(Window* w, const RECT& area, bool erase);
 // Invalidates whatever of `root` and its descendants lies under a screen rectangle (after a window
 // moved away, was hidden or destroyed).
 void ExposeScreenRect(Window* root, const RECT& screen);
@@ -129,10 +136,16 @@ void ClearInvalid(Window* w);
 void NotifyShell();
 void SetShellNotifier(std::function<void()> notifier);
 
-// Creation with a dialog's data in place before the first message.
+// What a window's maker puts in place before the window's first message: room for fields of its
+// own in the extra bytes (at least `extraBytes`, whatever the class asks), and a call that fills
+// them (a dialog's procedure and state).
+struct CreationExtras {
+  int extraBytes = 0;
+  std::function<void(HWND)> prepare;
+};
 HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                           int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param,
-                          std::shared_ptr<DialogData> dialog);
+                          const CreationExtras& extras);
 
 // Built-in classes are registered by these at every reset.
 void RegisterDesktopClass();

@@ -1,5 +1,6 @@
 #include "src/app/MainDlg.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/base/trace.h"
@@ -29,10 +30,11 @@ struct Placement {
 };
 constexpr Placement kPortrait = {{20, 199}, {160, 199}, {97, 189}};
 constexpr Placement kLandscape = {{244, 51}, {244, 136}, {254, 83}};
-
-// The geometry is made for QVGA screens; on larger ones (over 320 pixels in a direction, where the
-// tab strip doubles its height too) it is doubled, the 42-pixel indicator centred in its place.
-int Scale() { return GetSystemMetrics(SM_CXSCREEN) > 320 || GetSystemMetrics(SM_CYSCREEN) > 320 ? 2 : 1; }
+constexpr int kTabLeft = 4;
+constexpr int kTabTop = 6;
+constexpr int kTabWidth = 232;
+constexpr int kTabHeight = 172;
+constexpr int kQvgaStripHeight = 25;  // the tab strip the layout was made for
 
 COLORREF Average(COLORREF a, COLORREF b) {
   return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
@@ -61,8 +63,7 @@ BOOL CMainDlg::OnInitDialog() {
   if (height == width || width < 240 || height < 240)
     MessageBox(u"This program does not support square screen or resolutions below QVGA.", u"Fernwick", MB_OK);
 
-  const int scale = Scale();
-  m_ButtonFont.CreateFont(12 * scale, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+  m_ButtonFont.CreateFont(12, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, u"Tahoma");
   const COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
   const COLORREF captionText = GetSysColor(COLOR_CAPTIONTEXT);
@@ -70,7 +71,7 @@ BOOL CMainDlg::OnInitDialog() {
   SetTextColor(captionText);
 
   m_TabContainer.ModifyTabStyle(0, WS_VISIBLE | kTabStyle, 0);
-  m_TabContainer.MoveWindow(4 * scale, 6 * scale, 232 * scale, 172 * scale, TRUE);
+  m_TabContainer.MoveWindow(kTabLeft, kTabTop, kTabWidth, kTabHeight, TRUE);
   TAB_COLORS colors{};
   m_TabContainer.GetTabColors(&colors);
   colors.Background = caption;
@@ -161,16 +162,35 @@ void CMainDlg::LayoutToWorkArea() {
   RECT work{};
   if (SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0)) {
     MoveWindow(&work, TRUE);
-    const bool landscape = work.bottom - work.top < work.right - work.left;
+    const int width = work.right - work.left;
+    const int height = work.bottom - work.top;
+    // Landscape needs the room of a QVGA one for its column of buttons beside the tabs.
+    const bool landscape = height < width && width >= kLandscape.suspend.x + kButtonWidth;
     const Placement& place = landscape ? kLandscape : kPortrait;
-    const int scale = Scale();
-    m_ExitButton.MoveWindow(place.exit.x * scale, place.exit.y * scale, kButtonWidth * scale, kButtonHeight * scale,
-                            TRUE);
-    m_SuspendButton.MoveWindow(place.suspend.x * scale, place.suspend.y * scale, kButtonWidth * scale,
-                               kButtonHeight * scale, TRUE);
-    const int centring = (scale - 1) * INDICATOR_SIZE / 2;
-    m_IndicatorX = place.indicator.x * scale + centring;
-    m_IndicatorY = place.indicator.y * scale + centring;
+    // Where a side is over 320 the tab strip is taller than QVGA's; the tab container grows by as
+    // much of that as the work area has room for below the layout, so that the pages keep their
+    // QVGA height, and what stands below it (in portrait) moves down with it.
+    const int stripGrowth = m_TabContainer.m_hWnd ? m_TabContainer.GetStripHeight() - kQvgaStripHeight : 0;
+    const int lowest = std::max({kTabTop + kTabHeight, place.exit.y + kButtonHeight, place.suspend.y + kButtonHeight,
+                                 place.indicator.y + INDICATOR_SIZE});
+    const int room = height - lowest;
+    const int grow = std::clamp(room, 0, std::max(stripGrowth, 0));
+    CRect was;
+    m_TabContainer.GetWindowRect(&was);
+    m_TabContainer.MoveWindow(kTabLeft, kTabTop, kTabWidth, kTabHeight + grow, TRUE);
+    if (was.Height() != kTabHeight + grow) m_TabContainer.ArrangePages();
+    const int down = landscape ? 0 : grow;
+    // Never outside the work area, on screens smaller than the layout was made for.
+    const auto fit = [&](POINT at, int w, int h) {
+      return POINT{std::max(0, std::min<int>(at.x, width - w)), std::max(0, std::min<int>(at.y + down, height - h))};
+    };
+    const POINT exit = fit(place.exit, kButtonWidth, kButtonHeight);
+    const POINT suspend = fit(place.suspend, kButtonWidth, kButtonHeight);
+    const POINT indicator = fit(place.indicator, INDICATOR_SIZE, INDICATOR_SIZE);
+    m_ExitButton.MoveWindow(exit.x, exit.y, kButtonWidth, kButtonHeight, TRUE);
+    m_SuspendButton.MoveWindow(suspend.x, suspend.y, kButtonWidth, kButtonHeight, TRUE);
+    m_IndicatorX = indicator.x;
+    m_IndicatorY = indicator.y;
   }
   Invalidate(TRUE);
   if (GetStyle() & WS_VSCROLL) ModifyStyle(WS_VSCROLL, 0);
@@ -233,12 +253,11 @@ void CMainDlg::OnTimer(UINT_PTR id) {
 }
 
 void CMainDlg::ScanTick(const std::u16string& adapter) {
-  SCAN_ENTRY entries[SCAN_BUFFER_ENTRIES];
   DWORD count = 0;
   // This reads what the adapter gathered since the previous request; the request below starts the
   // scan that the next tick reads.
-  if (g_WifiVarn.GetBSSIDs(adapter.c_str(), entries, sizeof entries, count) && count > 0)
-    g_NetworkTable.MergeScan(entries, count);
+  if (g_WifiVarn.GetBSSIDs(adapter.c_str(), m_ScanEntries, count) && count > 0)
+    g_NetworkTable.MergeScan(m_ScanEntries.data(), count);
   g_WifiVarn.RefreshBSSIDs(adapter.c_str());
   if (m_pScannerPage) m_pScannerPage->RefreshList();
 }

@@ -11,6 +11,7 @@
 #include "src/controls/CustomButton.h"
 #include "src/controls/CustomTabContainer.h"
 #include <string>
+#include <vector>
 
 #include "src/wifi/ScanEntry.h"
 
@@ -21,7 +22,7 @@ inline constexpr UINT_PTR TIMER_SCAN = 291;
 inline constexpr UINT_PTR TIMER_BLINK = 292;
 inline constexpr UINT_PTR TIMER_PURGE = 293;
 inline constexpr UINT PURGE_PERIOD = 60000;
-// Capacity of one scan tick's buffer, in entries.
+// The scan tick's buffer holds this many entries at first and grows to the adapter's count.
 inline constexpr DWORD SCAN_BUFFER_ENTRIES = 128;
 // The indicator's images are this many pixels square.
 inline constexpr int INDICATOR_SIZE = 42;
@@ -64,4 +65,6 @@ class CMainDlg : public CColoredDlg {
   int m_IndicatorY = 0;
   CBitmapEx m_ScanningImage;
   CBitmapEx m_WarningImage;
+  // Kept between ticks: once grown to the place's count, a tick allocates nothing.
+  std::vector<SCAN_ENTRY> m_ScanEntries = std::vector<SCAN_ENTRY>(SCAN_BUFFER_ENTRIES);
 };

@@ -1,5 +1,6 @@
 #include "src/controls/CustomButton.h"
 
+#include <algorithm>
 #include <cmath>
 
 IMPLEMENT_DYNAMIC(CCustomButton, CButton)
@@ -412,9 +413,15 @@ void CCustomButton::PaintPushButton(bool down, const CRect& item) {
       if (arrangement == 4 || arrangement == 8) textRect.bottom -= ih;
       else textRect.right -= iw;
     }
+    // A text longer than its room keeps to the room (inside the frame, the pressed shift and a pixel
+    // of ink); the drawing makes it smaller to fit.
+    CRect room = textRect;
+    if (!m_Flat) room.DeflateRect(4, 0);
     ::DrawText(dc, text, text.GetLength(), &textRect, format | DT_CALCRECT | DT_EXPANDTABS);
-    tw = textRect.Width();
-    th = textRect.Height();
+    tw = std::min(textRect.Width(), room.Width());
+    th = std::min(textRect.Height(), room.Height());
+    textRect.right = textRect.left + tw;
+    textRect.bottom = textRect.top + th;
   }
 
   const bool hasText = !text.IsEmpty();
@@ -484,6 +491,7 @@ void CCustomButton::PaintCheckBox(bool down, const CRect& item) {
   if (!text.IsEmpty()) {
     ::DrawText(dc, text, text.GetLength(), &textRect, format | DT_CALCRECT | DT_EXPANDTABS | DT_WORDBREAK);
     textRect.right = cw - iw - 4;
+    textRect.bottom = std::min<LONG>(textRect.bottom, ch);
     th = textRect.Height();
   }
 

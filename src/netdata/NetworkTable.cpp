@@ -98,6 +98,13 @@ std::size_t DecodeName(const BYTE* in, std::size_t n, WCHAR (&out)[33]) {
   return units;
 }
 
+// Names come from anyone's radio: a control character would break the file's rows (tab, line feed,
+// carriage return) or run in the terminal of whoever views it (escape sequences), so every C0 and
+// C1 control and DEL is written as "?", as the terminal view shows them; all else stays as it is.
+void AppendExportName(std::u16string& out, std::u16string_view name) {
+  for (const char16_t c : name) out.push_back(c < 0x20 || (c >= 0x7F && c <= 0x9F) ? u'?' : c);
+}
+
 bool Setting(const CSettings& settings, int index, DWORD fallback) {
   DWORD value = fallback;
   settings.GetValue(index, value);
@@ -731,7 +738,7 @@ void CNetworkTable::ExportToFile() {
       if (!ok) return;
       const RECORD& r = Record(id);
       WCHAR name[33];
-      chunk += NameOf(id, name);
+      AppendExportName(chunk, NameOf(id, name));
       chunk += u'\t';
       if (Flags(id) & kActive)
         AppendNumber(chunk, r.Rssi);

@@ -29,8 +29,8 @@ constexpr DWORD kNdsAttributes = 0x80;
 
 constexpr DWORD kListBufferSize = 8192;
 // A dense place may need more; past this the driver's answer is not believed.
-constexpr DWORD kMaxListBufferSize = 1024 * 1024;
-constexpr DWORD kAdapterNamesSize = 2048;
+constexpr DWORD kMaxListBufferSize = NDIS_BSSID_LIST_MAX_ANSWER;
+constexpr DWORD kAdapterNamesSize = NDIS_ADAPTER_NAMES_MAX_ANSWER;
 
 // Names that are never wireless, compared in this order.
 constexpr const char16_t* kExcludedAdapters[] = {u"ASYNCMAC1", u"IRSIR1", u"L2TP1",      u"PPTP1",
@@ -345,8 +345,17 @@ bool CWifiVarn::RefreshBSSIDs(LPCWSTR adapterName) {
 }
 
 bool CWifiVarn::GetBSSIDs(LPCWSTR adapterName, SCAN_ENTRY* entries, DWORD capacity, DWORD& count) {
+  return ReadBSSIDs(adapterName, entries, capacity / static_cast<DWORD>(sizeof(SCAN_ENTRY)), nullptr, count);
+}
+
+bool CWifiVarn::GetBSSIDs(LPCWSTR adapterName, std::vector<SCAN_ENTRY>& entries, DWORD& count) {
+  return ReadBSSIDs(adapterName, entries.data(), static_cast<DWORD>(entries.size()), &entries, count);
+}
+
+bool CWifiVarn::ReadBSSIDs(LPCWSTR adapterName, SCAN_ENTRY* entries, DWORD slots, std::vector<SCAN_ENTRY>* growing,
+                           DWORD& count) {
   static const char* const kName = "CWifiVarn::GetBSSIDs";
-  if (!entries) {
+  if (!entries && !growing) {
     count = 0;
     Trace("%s: null pointer.", kName);
     return false;
@@ -383,8 +392,20 @@ bool CWifiVarn::GetBSSIDs(LPCWSTR adapterName, SCAN_ENTRY* entries, DWORD capaci
   }
   const DWORD answered = std::min<DWORD>(returned, static_cast<DWORD>(m_listBuffer.size()));
   const DWORD listBytes = answered > NDISUIO_REQUEST_HEAD ? answered - NDISUIO_REQUEST_HEAD : 0;
-  count = DecodeBSSIDList(m_listBuffer.data() + NDISUIO_REQUEST_HEAD, listBytes, entries,
-                          capacity / static_cast<DWORD>(sizeof(SCAN_ENTRY)));
+  const BYTE* list = m_listBuffer.data() + NDISUIO_REQUEST_HEAD;
+  if (growing && listBytes >= sizeof(ULONG)) {
+    const DWORD items = std::min<DWORD>(ReadAt<ULONG>(list), listBytes / NDIS_WLAN_BSSID_EX_FIXED);
+    if (items > slots) {
+      // Out of memory leaves the buffer as it was: this read decodes what it holds.
+      try {
+        growing->resize(items);
+      } catch (const std::bad_alloc&) {
+      }
+      entries = growing->data();
+      slots = static_cast<DWORD>(growing->size());
+    }
+  }
+  count = DecodeBSSIDList(list, listBytes, entries, slots);
   LeaveCriticalSection(&m_cs);
   Trace("%s: returning.", kName);
   return true;

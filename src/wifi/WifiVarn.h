@@ -25,6 +25,10 @@ class CWifiVarn {
   bool RefreshBSSIDs(LPCWSTR adapterName);
   // capacity is the size of entries in bytes; count is left alone when the list query fails.
   bool GetBSSIDs(LPCWSTR adapterName, SCAN_ENTRY* entries, DWORD capacity, DWORD& count);
+  // The same into a buffer that grows to the list's item count and is kept by the caller, so that
+  // every entry the adapter lists is decoded and a grown buffer serves the later reads. The list's
+  // bytes bound the growth: each entry takes at least its fixed part of them.
+  bool GetBSSIDs(LPCWSTR adapterName, std::vector<SCAN_ENTRY>& entries, DWORD& count);
   bool GetPreferredMACAddress(LPCWSTR adapterName, BYTE* address);
 
   // 3 (WPA), 6 (WPA2), 0 (neither) or -1 (shorter than the fixed fields).
@@ -34,6 +38,9 @@ class CWifiVarn {
   static DWORD DecodeBSSIDList(const BYTE* list, DWORD bytes, SCAN_ENTRY* entries, DWORD maxEntries);
 
  private:
+  bool ReadBSSIDs(LPCWSTR adapterName, SCAN_ENTRY* entries, DWORD slots, std::vector<SCAN_ENTRY>* growing,
+                  DWORD& count);
+
   CRITICAL_SECTION m_cs;
   HANDLE m_hDriver = nullptr;
   // The list query's buffer: 8192 bytes, grown (and kept) when a dense place needs more.

@@ -5,9 +5,11 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(f bin/fernwick share/man/man1/fernwick.1.gz share/applications/fernwick.desktop
-    share/icons/hicolor/48x48/apps/fernwick.png share/icons/hicolor/128x128/apps/fernwick.png
-    share/icons/hicolor/scalable/apps/fernwick.svg)
+foreach(f bin/fernwick share/man/man1/fernwick.1.gz share/applications/org.fernwick.Fernwick.desktop
+    share/metainfo/org.fernwick.Fernwick.metainfo.xml share/doc/fernwick/copyright
+    share/doc/fernwick/changelog.gz share/icons/hicolor/16x16/apps/fernwick.png
+    share/icons/hicolor/512x512/apps/fernwick.png share/icons/hicolor/scalable/apps/fernwick.svg
+    share/icons/hicolor/symbolic/apps/fernwick-symbolic.svg)
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "not installed: ${f}")
   endif()

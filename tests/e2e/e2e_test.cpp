@@ -89,10 +89,44 @@ TEST_F(E2eTest, AScriptThatEndsFirstStopsTheProgramWithoutSaving) {
   EXPECT_FALSE(fs::exists(dir_ / "saved.txt"));
 }
 
-TEST_F(E2eTest, AMessageBoxWithNoAnswerWaitingEndsTheRunNamingItsText) {
-  const RunResult r = RunScript("tap " + std::to_string(X(32)) + " " + std::to_string(Y(31)) + "\nwait 100\n");
-  EXPECT_EQ(r.code, 4);
+// A box with no answer queued waits while the script goes on: it can be looked at in a screenshot
+// and a dump, then answered by `answer` or by a tap on its button.
+TEST_F(E2eTest, AWaitingMessageBoxCanBeLookedAtThenAnswered) {
+  const std::string ask = "tap " + std::to_string(X(32)) + " " + std::to_string(Y(31)) + "\nwait 100\n";
+  RunResult r = RunScript(ask + "screenshot box.png\ndump box.json\nwait 1000\nanswer no\nwait 100\ndump after.json\nok\n");
+  ASSERT_EQ(r.code, 0) << r.errors;
+  const nlohmann::json box = e2e::ReadJson(dir_ / "box.json");
+  const auto* shown = Find(box, "text", "Question");
+  ASSERT_NE(shown, nullptr) << "the box is in the dump";
+  EXPECT_TRUE((*shown)["visible"]);
+  const auto* yes = Find(*shown, "text", "Yes");
+  ASSERT_NE(yes, nullptr);
+  EXPECT_NE(Find(*shown, "text", "No"), nullptr);
+  const nlohmann::json& rect = (*shown)["rect"];
+  const Png shot = ReadPng(dir_ / "box.png");
+  ASSERT_EQ(shot.width, 240);
+  const COLORREF window = shot.At(rect[0].get<int>() + 4, rect[3].get<int>() - 4);
+  EXPECT_EQ(window, RGB(255, 255, 255)) << "the box is painted in the screenshot";
+  const nlohmann::json after = e2e::ReadJson(dir_ / "after.json");
+  EXPECT_EQ(Find(after, "text", "Question"), nullptr) << "closed by the answer";
+  EXPECT_EQ((*Find(after, "id", IDC_ANSWER))["text"], "Answer: no");
+
+  // A tap on the box's own button answers it too.
+  const nlohmann::json& y = (*yes)["rect"];
+  const std::string tapYes = "tap " + std::to_string((y[0].get<int>() + y[2].get<int>()) / 2) + " " +
+                             std::to_string((y[1].get<int>() + y[3].get<int>()) / 2) + "\n";
+  r = RunScript(ask + tapYes + "wait 100\ndump tapped.json\nok\n");
+  ASSERT_EQ(r.code, 0) << r.errors;
+  EXPECT_EQ((*Find(e2e::ReadJson(dir_ / "tapped.json"), "id", IDC_ANSWER))["text"], "Answer: yes");
+
+  // A script that ends while a box waits names the box; an answer that fits none of its buttons
+  // stops the run.
+  r = RunScript(ask);
+  EXPECT_EQ(r.code, 3);
   EXPECT_NE(r.errors.find("Proceed?"), std::string::npos) << r.errors;
+  r = RunScript(ask + "answer ok\n");
+  EXPECT_EQ(r.code, 4);
+  EXPECT_NE(r.errors.find("answer ok fits no button"), std::string::npos) << r.errors;
 }
 
 TEST_F(E2eTest, ALineThatCannotBeParsedStopsTheRunWithItsNumber) {

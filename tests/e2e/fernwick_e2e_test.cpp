@@ -1,15 +1,20 @@
 // Runs the whole program (the fernwick executable, with its real global objects) in the headless
 // host on scenarios and scripts, and reads what it leaves: the window dump, screenshots, the
 // registry file and the export file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "tests/e2e/e2e_util.h"
 #include "tests/e2e/soak_scenario.h"
+#include "tests/platform/ndis/capture_frames.h"
 
 namespace {
 
@@ -163,21 +168,14 @@ INSTANTIATE_TEST_SUITE_P(EveryStoredValue, ScanSpeeds,
                          [](const auto& p) { return "Stored" + std::to_string(p.param.stored); });
 
 TEST_F(Fernwick, AFailedReadLeavesTheTableAndStillAsksForTheNextScan) {
-  // Four thousand networks come into range from 5 s to 15 s: their list is larger than the adapter
-  // object will take, so every read in that time fails. Reading works again after they leave only
-  // if the ticks of the failing time went on asking for scans.
+  // The adapter is unplugged from 5.5 s to 15 s: every read in that time fails, and every one of
+  // those ticks still asks for a scan. Reading works again once it is back.
   json networks = json::array();
   for (int i = 0; i < 5; ++i)
     networks.push_back(Steady("00:12:a9:00:00:0" + std::to_string(i), "Steady " + std::to_string(i), -60));
-  for (int i = 0; i < 4000; ++i) {
-    char bssid[18];
-    std::snprintf(bssid, sizeof bssid, "02:77:00:00:%02x:%02x", i >> 8, i & 0xFF);
-    json n = Steady(bssid, "Crowd " + std::to_string(i), -80);
-    n["signal"] = json::array({{0, -110}, {5000, -110}, {5001, -80}, {15000, -80}, {15001, -110}});
-    networks.push_back(n);
-  }
+  const json adapters = json::array({{{"name", "WLAN1"}, {"wireless", true}, {"unplugged", {{5500, 15000}}}}});
   const RunResult r = RunProgram("wait 5500\ndump a.json\nwait 5000\ndump b.json\nwait 6000\ndump c.json\nok\n",
-                                 Scenario(Street(networks)));
+                                 "--trace " + Scenario(Street(networks, adapters)));
   ASSERT_EQ(r.code, 0) << r.errors;
   const json a = Dump("a.json"), b = Dump("b.json"), c = Dump("c.json");
   ASSERT_EQ(Items(a), 5);
@@ -186,7 +184,22 @@ TEST_F(Fernwick, AFailedReadLeavesTheTableAndStillAsksForTheNextScan) {
   EXPECT_EQ(Status(b), "5/5 active");
   EXPECT_EQ(Rows(b)[0][9], "26/03/12 14:05:14");
   EXPECT_EQ(Items(c), 5);
-  EXPECT_EQ(Rows(c)[0][9], "26/03/12 14:05:25") << "the scan asked for at 15 s was read at 16 s";
+  EXPECT_EQ(Rows(c)[0][9], "26/03/12 14:05:25") << "read again by the tick at 16 s";
+  // The ticks at 6 to 14 s: each failed read is followed by a request for a scan.
+  std::istringstream trace(r.errors);
+  int failed = 0, asked = 0;
+  bool afterFailure = false;
+  for (std::string line; std::getline(trace, line);) {
+    if (line.rfind("CWifiVarn::GetBSSIDs: failed to get list.", 0) == 0) {
+      ++failed;
+      afterFailure = true;
+    } else if (afterFailure && line.rfind("CWifiVarn::RefreshBSSIDs: ", 0) == 0) {
+      ++asked;
+      afterFailure = false;
+    }
+  }
+  EXPECT_EQ(failed, 9);
+  EXPECT_EQ(asked, failed);
 }
 
 TEST_F(Fernwick, SuspendStopsScansAndBlinkingWhileThePurgeRunsOn) {
@@ -365,16 +378,109 @@ TEST_F(Fernwick, OnAVgaScreenTheLayoutIsDoubled) {
   const RunResult r = RunProgram("wait 500\ndump v.json\nscreenshot v.png\nok\n", "--screen 480x640");
   ASSERT_EQ(r.code, 0) << r.errors;
   const json v = Dump("v.json");
-  constexpr int kBar = 52;  // the task bar on screens over 320 pixels
+  constexpr int kBar = 52;  // the task bar, doubled
   EXPECT_EQ(Window(v, 1000)["rect"], Rect(40, kBar + 398, 120, 44));
   EXPECT_EQ(Window(v, 1006)["rect"], Rect(320, kBar + 398, 120, 44));
   EXPECT_EQ(Window(v, 1009)["rect"], Rect(8, kBar + 12, 464, 344));
-  // The indicator keeps its size, centred where the doubled one would stand.
+  // The indicator is doubled with the rest: drawn over its whole 84-pixel square.
   const Png shot = ReadPng(dir_ / "v.png");
   int ink = 0;
-  for (int y = 0; y < 42; ++y)
-    for (int x = 0; x < 42; ++x) ink += shot.At(215 + x, kBar + 399 + y) != shot.At(4, kBar + 390);
-  EXPECT_GT(ink, 100);
+  for (int y = 0; y < 84; ++y)
+    for (int x = 0; x < 84; ++x) ink += shot.At(194 + x, kBar + 378 + y) != shot.At(4, kBar + 390);
+  EXPECT_GT(ink, 400);
+}
+
+// Every view, reached by taps given in QVGA pixels times `scale`.
+std::string EveryView(int scale) {
+  const auto tap = [&](int x, int y) { return "tap " + std::to_string(x * scale) + " " + std::to_string(y * scale) + "\n"; };
+  return "wait 6000\nscreenshot list.png\n" + tap(40, 80) + "wait 100\nscreenshot menu.png\n" + tap(60, 90) +
+         "wait 3000\nscreenshot large.png\n" + tap(120, 120) + "wait 3000\n" + tap(40, 80) + "wait 100\n" +
+         tap(60, 107) + "wait 8000\nscreenshot history.png\n" + tap(120, 120) + "wait 300\n" + tap(90, 44) +
+         "wait 300\nscreenshot options.png\n" + tap(131, 185) + "wait 100\nscreenshot languages.png\n" +
+         tap(150, 45) + "wait 100\nscreenshot box.png\nanswer no\nwait 100\nok\n";
+}
+
+// The share of a screen's pixels that differ (by more than a text edge's shading) from the QVGA
+// screen enlarged twice.
+double UnlikeDoubled(const Png& qvga, const Png& big) {
+  int unlike = 0;
+  for (int y = 0; y < big.height; ++y)
+    for (int x = 0; x < big.width; ++x) {
+      const COLORREF a = qvga.At(x / 2, y / 2), b = big.At(x, y);
+      const int d = std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
+                              std::abs(GetBValue(a) - GetBValue(b))});
+      unlike += d > 60;
+    }
+  return static_cast<double>(unlike) / (big.width * big.height);
+}
+
+class VgaScreens : public Fernwick, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+// A VGA screen shows the QVGA one at twice its size: every view, in both directions. Only the text
+// is drawn afresh at its size (sharper), which leaves a few per cent of the pixels unlike.
+TEST_P(VgaScreens, EveryViewIsTheQvgaOneAtTwiceItsSize) {
+  const auto [qvga, vga] = GetParam();
+  for (const auto& [screen, scale] : {std::pair{qvga, 1}, std::pair{vga, 2}}) {
+    const fs::path folder = dir_ / screen;
+    fs::create_directories(folder);
+    const RunResult r = RunProgram("# " + folder.string() + "\n" + EveryView(scale), std::string("--screen ") + screen);
+    ASSERT_EQ(r.code, 0) << screen << ": " << r.errors;
+    for (const char* view : {"list", "menu", "large", "history", "options", "languages", "box"})
+      fs::rename(dir_ / (std::string(view) + ".png"), folder / (std::string(view) + ".png"));
+  }
+  for (const char* view : {"list", "menu", "large", "history", "options", "languages", "box"}) {
+    const Png small = ReadPng(dir_ / qvga / (std::string(view) + ".png"));
+    const Png big = ReadPng(dir_ / vga / (std::string(view) + ".png"));
+    ASSERT_EQ(big.width, 2 * small.width) << view;
+    ASSERT_EQ(big.height, 2 * small.height) << view;
+    EXPECT_LT(UnlikeDoubled(small, big), 0.06) << view;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDirections, VgaScreens,
+                         ::testing::Values(std::pair{"240x320", "480x640"}, std::pair{"320x240", "640x480"}),
+                         [](const auto& c) { return std::string(c.param.second); });
+
+// Whatever the screen, every window of the program lies on it: the list page, and the options page
+// once its tab is chosen.
+TEST_F(Fernwick, NoControlLiesOutsideTheScreenAtAnySize) {
+  const std::pair<int, int> sizes[] = {{240, 240},  {240, 260},  {260, 240},  {240, 320},  {320, 240},  {240, 400},
+                                       {400, 240},  {320, 480},  {480, 320},  {480, 480},  {480, 640},  {640, 480},
+                                       {480, 800},  {800, 480},  {600, 1024}, {1024, 600}, {768, 1024}, {1024, 768},
+                                       {720, 1280}, {1280, 720}, {1080, 1920}, {1920, 1080}};
+  for (const auto& [width, height] : sizes) {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height);
+    // A square screen's start-up message takes the answer.
+    RunResult r = RunProgram("answer ok\nwait 500\ndump list.json\nok\n", "--screen " + screen);
+    ASSERT_EQ(r.code, 0) << screen << ": " << r.errors;
+    const json list = Dump("list.json");
+    ASSERT_EQ(list.at("screen").at("width"), width);
+    // The Options tab: beside Scanner on a 25-unit strip; on a 50-unit one, first after a step of
+    // the strip's right scroll button.
+    const int k = list.at("screen").at("scale");
+    const bool tall = width / k > 320 || height / k > 320;
+    const std::vector<int> strip = Window(list, 1009).at("rect").get<std::vector<int>>();
+    const auto tap = [&](int x) { return "tap " + std::to_string(strip[0] + x * k) + " " + std::to_string(strip[1] + (tall ? 25 : 12) * k) + "\nwait 300\n"; };
+    r = RunProgram("answer ok\nwait 500\n" + (tall ? tap(75) + tap(150) : tap(86)) + "dump options.json\nok\n", "--screen " + screen);
+    ASSERT_EQ(r.code, 0) << screen << ": " << r.errors;
+    const json options = Dump("options.json");
+    ASSERT_TRUE(Window(options, 1004).value("visible", false)) << screen << ": the options page is shown";
+
+    for (const json* tree : {&list, &options}) {
+      int windows = 0;
+      const std::function<void(const json&)> check = [&](const json& w) {
+        if (!w.value("visible", false)) return;
+        const std::vector<int> rc = w.at("rect").get<std::vector<int>>();
+        EXPECT_TRUE(rc[0] >= 0 && rc[1] >= 0 && rc[2] <= width && rc[3] <= height)
+            << screen << ": " << w.value("class", "") << " " << w.value("id", 0) << " \"" << w.value("text", "")
+            << "\" at " << w.at("rect");
+        ++windows;
+        for (const json& c : w.at("children")) check(c);
+      };
+      for (const json& w : tree->at("windows")) check(w);
+      EXPECT_GE(windows, 10) << screen;
+    }
+  }
 }
 
 TEST_F(Fernwick, ASquareScreenGetsTheMessageAndTheProgramRunsOn) {
@@ -420,7 +526,114 @@ TEST_F(Fernwick, FullRunScreenshotsInPortraitAndLandscape) {
   EXPECT_EQ(ReadPng(out / "landscape_options.png").width, 320);
 }
 
+// The language menu's two boxes, answered as they come, close one after the other over the options
+// page; everything they uncovered is painted again: the page looks as it did before the menu (but
+// for the blinking indicator).
+TEST_F(Fernwick, AfterTheLanguageBoxesTheOptionsPageIsWholeAgain) {
+  const std::string script = kShowOptions + "wait 300\nscreenshot before.png\ntap 131 185\nwait 100\n" +
+                             "tap 150 45\nanswer yes\nanswer ok\nwait 300\nscreenshot after.png\nok\n";
+  const RunResult r = RunProgram(script);
+  ASSERT_EQ(r.code, 0) << r.errors;
+  const Png before = ReadPng(dir_ / "before.png");
+  const Png after = ReadPng(dir_ / "after.png");
+  ASSERT_EQ(after.width, before.width);
+  int differ = 0;
+  for (int y = kWorkTop; y < before.height; ++y)
+    for (int x = 0; x < before.width; ++x) {
+      const bool indicator = x >= kIndicatorPortrait.x && x < kIndicatorPortrait.x + 42 &&
+                             y >= kIndicatorPortrait.y + kWorkTop && y < kIndicatorPortrait.y + kWorkTop + 42;
+      differ += !indicator && before.At(x, y) != after.At(x, y);
+    }
+  EXPECT_EQ(differ, 0);
+}
+
 // ---- Ending --------------------------------------------------------------------------------------
+
+// ---- Messages --------------------------------------------------------------------------------------
+
+TEST_F(Fernwick, TextFromFilesReachesStandardErrorEscaped) {
+  const std::string hostile = "\x1b]52;c;cHduZWQ=\x07\x1b[2J";
+  struct Case {
+    const char* what;
+    json scenario;
+    std::string extra;
+    int code;
+  };
+  json named = Street(json::array({Steady("02:00:00:00:00:01", "Net", -50)}),
+                      json::array({{{"name", "WLAN1" + hostile}, {"wireless", true}}}));
+  json unknown = Street(json::array());
+  unknown[hostile] = 1;
+  const Case cases[] = {
+      {"a scenario's unknown field", unknown, "", 2},
+      {"a traced adapter name", named, " --trace", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = RunProgram("wait 3000\nok\n", Scenario(c.scenario) + c.extra);
+    EXPECT_EQ(r.code, c.code) << r.errors;
+    EXPECT_EQ(r.errors.find('\x1b'), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find('\x07'), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("\\x1B]52;c;cHduZWQ=\\x07\\x1B[2J"), std::string::npos) << r.errors;
+  }
+}
+
+// ---- A capture read live -------------------------------------------------------------------------
+
+// A pcap of plain 802.11 beacons, one a second apart, as tcpdump -w - would write it.
+std::string PcapOfBeacons(const std::vector<std::string>& names) {
+  Bytes pcap;
+  for (DWORD v : {0xA1B2C3D4u, 0x00040002u, 0u, 0u, 65535u, 105u /* plain 802.11 */}) PutLe32(pcap, v);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const Bytes frame = Beacon(Mac(static_cast<BYTE>(i + 1)), names[i]);
+    for (DWORD v : {static_cast<DWORD>(1700000000 + i), 0u, static_cast<DWORD>(frame.size()), static_cast<DWORD>(frame.size())})
+      PutLe32(pcap, v);
+    pcap.insert(pcap.end(), frame.begin(), frame.end());
+  }
+  return std::string(pcap.begin(), pcap.end());
+}
+
+bool Lists(const json& tree, const std::string& name) {
+  for (const json& row : Rows(tree))
+    if (!row.empty() && row[0] == name) return true;
+  return false;
+}
+
+TEST_F(Fernwick, ACaptureFromAPipeIsReadLiveAndNeverHoldsTheProgram) {
+  const std::string fifo = Path("air");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string script = "wait 5000\ndump live.json\nok\n";
+  const std::string program = "timeout 60 " FERNWICK_APP;
+  // Nobody writes: the program starts, runs and ends normally all the same.
+  RunResult r = Run(program, script, "--radio capture:" + fifo);
+  ASSERT_EQ(r.code, 0) << r.errors;
+  EXPECT_EQ(Items(Dump("live.json")), 0);
+
+  // Frames in the pipe, its writer still there: read by the pipe's name and as standard input.
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // a writer that never blocks
+  ASSERT_GE(writer, 0);
+  for (const std::string& radio : {"--radio capture:" + fifo, "--radio capture:- < " + fifo}) {
+    SCOPED_TRACE(radio);
+    const std::string bytes = PcapOfBeacons({"Live", "Later"});
+    ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    r = Run(program, script, radio);
+    ASSERT_EQ(r.code, 0) << r.errors;
+    const json live = Dump("live.json");
+    EXPECT_TRUE(Lists(live, "Live") && Lists(live, "Later")) << Rows(live);
+  }
+  ::close(writer);
+
+  // Standard input cannot bring both the script and the capture.
+  const std::string both = "cd " + dir_.string() + " && echo ok | timeout 60 " FERNWICK_APP " --headless --radio capture:- 2> " + Path("both.txt");
+  EXPECT_EQ(WEXITSTATUS(std::system(both.c_str())), 2);
+  EXPECT_NE(ReadText(Path("both.txt")).find("the script needs --script FILE"), std::string::npos) << ReadText(Path("both.txt"));
+
+  // What cannot be a capture is refused at once, by name.
+  for (const std::string& file : {std::string("/dev/zero"), dir_.string()}) {
+    r = Run(program, script, "--radio capture:" + file);
+    EXPECT_EQ(r.code, 2) << r.errors;
+    EXPECT_NE(r.errors.find(file + ": cannot read the capture file: it is a"), std::string::npos) << r.errors;
+  }
+}
 
 TEST_F(Fernwick, ExitAndTheCaptionsOkBothSaveTheSettingsAndWriteTheExport) {
   for (const std::string& closing : {TapButton(kExitPortrait), std::string("ok\n")}) {
@@ -490,6 +703,87 @@ TEST_F(Fernwick, AfterARunTheExportHoldsTheTableAndTheRegistryTheSettings) {
   const std::string reg = Registry();
   for (const char* name : {"FontSize", "ScanSpeed", "HideWEP", "HidePeer", "SoundOff", "Language", "Adapter"})
     EXPECT_NE(reg.find(std::string("\"") + name + "\"="), std::string::npos) << name << "\n" << reg;
+}
+
+// A stadium: a thousand networks in range, far more than the scan buffer starts with. Every one is
+// listed, active, and exported.
+TEST_F(Fernwick, AThousandNetworksInRangeAreAllListedAndExported) {
+  constexpr int kNetworks = 1000;
+  json networks = json::array();
+  std::set<std::string> addresses;
+  for (int i = 0; i < kNetworks; ++i) {
+    char bssid[18];
+    std::snprintf(bssid, sizeof bssid, "02:5a:00:00:%02x:%02x", i >> 8, i & 0xFF);
+    json n = Steady(bssid, "Stand " + std::to_string(i), -40 - i % 50, i % 3 ? "wpa2" : "open");
+    n["channel"] = 1 + i % 11;
+    networks.push_back(n);
+    addresses.insert(std::regex_replace(bssid, std::regex(":"), "-"));
+  }
+  const RunResult r = RunProgram("wait 2000\nwait 1000\ndump d.json\nok\n", Scenario(Street(networks)));
+  ASSERT_EQ(r.code, 0) << r.errors;
+  const json d = Dump("d.json");
+  EXPECT_EQ(Items(d), kNetworks);
+  EXPECT_EQ(Status(d), "1000/1000 active");
+  std::set<std::string> listed;
+  for (const auto& row : Rows(d)) listed.insert(row[5].get<std::string>());
+  EXPECT_EQ(listed, addresses);
+  const auto lines = ExportLines(dir_ / "Fernwick.txt");
+  ASSERT_EQ(lines.size(), std::size_t{kNetworks} + 1);
+  std::set<std::string> exported;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_NE(lines[i].find("\t-"), std::string::npos) << "a present network's signal: " << lines[i];
+    exported.insert(lines[i].substr(lines[i].rfind('\t') + 1));
+  }
+  EXPECT_EQ(exported, addresses);
+}
+
+// A name built to break rows and take over terminals: the dump keeps it exactly, the export writes
+// each control character as "?" and keeps its ten fields.
+TEST_F(Fernwick, AHostileNameIsDumpedExactlyAndExportedWithoutItsControls) {
+  const std::string hostile = "a\tb\nc\r\x1b[2J\x1b]0;pwn\x07\x7f";
+  const RunResult r = RunProgram("wait 2000\ndump d.json\nok\n",
+                                 Scenario(Street(json::array({Steady("02:00:00:00:00:07", hostile, -50)}))));
+  ASSERT_EQ(r.code, 0) << r.errors;
+  ASSERT_EQ(Items(Dump("d.json")), 1);
+  EXPECT_EQ(Rows(Dump("d.json"))[0][0], hostile);
+  const auto lines = ExportLines(dir_ / "Fernwick.txt");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].substr(0, lines[1].find("\t-50\t")), "a?b?c??[2J?]0;pwn??");
+  EXPECT_EQ(std::count(lines[1].begin(), lines[1].end(), '\t'), 9);
+}
+
+// A beacon flood in a capture: ten thousand made-up networks a second, each heard once and louder
+// than the one real access point, with a window of an hour. Each tick's list holds what fits, those
+// heard last first, so the real network stays listed with the signal of its latest beacon, and
+// the export has it as present.
+TEST_F(Fernwick, ARealNetworkStaysListedAndCurrentThroughABeaconFlood) {
+  constexpr int kSeconds = 6;
+  const std::vector<TimedFrame> frames = BeaconFlood(kSeconds, 10000);
+  WritePcap(Path("flood.pcap"), DLT_IEEE802_11_RADIO, frames);
+
+  std::ostringstream script;
+  for (int n = 1; n <= kSeconds; ++n) script << "wait 1000\ndump d" << n << ".json\n";
+  script << "ok\n";
+  const RunResult r = RunProgram(script.str(), "--radio capture,window=3600:" + Path("flood.pcap"));
+  ASSERT_EQ(r.code, 0) << r.errors;
+  // The tick at n seconds reads the scan that completed at n - 0.7 s of capture time.
+  for (int n = 2; n <= kSeconds; ++n) {
+    SCOPED_TRACE(n);
+    const json d = Dump("d" + std::to_string(n) + ".json");
+    EXPECT_GT(Items(d), 5000 * (n - 1));
+    int real = 0;
+    for (const auto& row : Rows(d)) {
+      if (row[5] != "02-11-22-33-44-01") continue;
+      ++real;
+      EXPECT_EQ(row[0], "Home");
+      EXPECT_EQ(row[1], std::to_string(60 + n - 1)) << "the signal of its latest beacon";
+    }
+    EXPECT_EQ(real, 1);
+  }
+  const auto lines = ExportLines(dir_ / "Fernwick.txt");
+  const auto home = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Home\t", 0) == 0; });
+  ASSERT_NE(home, lines.end());
+  EXPECT_EQ(home->substr(0, 13), "Home\t-65\t6\tAP");
 }
 
 // ---- Soak ----------------------------------------------------------------------------------------

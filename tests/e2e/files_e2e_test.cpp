@@ -63,6 +63,16 @@ TEST_F(ProgramFolder, AFolderThatCannotBeMadeIsReportedOnceAndTheProgramRunsWith
   EXPECT_TRUE(fs::is_regular_file(dir_ / ".config" / "fernwick" / "registry.reg")) << "settings are still saved";
 }
 
+TEST_F(ProgramFolder, SettingsThatCannotBeSavedAreSaidOnceAtTheEnd) {
+  std::ofstream(dir_ / "file") << "not a folder";
+  const fs::path registry = dir_ / "file" / "registry.reg";
+  const RunResult r = RunWith("HOME=" + dir_.string(), "--registry " + registry.string());
+  ASSERT_EQ(r.code, 0) << "the program still runs\n" << r.errors;
+  EXPECT_EQ(Count(r.errors, "fernwick: the settings were not saved: cannot make the folder of " + registry.string()), 1)
+      << r.errors;
+  EXPECT_EQ(Count(r.errors, "\n"), 1) << r.errors;
+}
+
 TEST_F(ProgramFolder, HelpAndVersionRunNothing) {
   const fs::path data = dir_ / "data";
   std::string cmd = std::string("env -i LSAN_OPTIONS=print_suppressions=0:suppressions=" FERNWICK_SOURCE_DIR "/tests/e2e/lsan.supp XDG_DATA_HOME=") + data.string() + " " + FERNWICK_APP + " --help > " +
@@ -72,7 +82,40 @@ TEST_F(ProgramFolder, HelpAndVersionRunNothing) {
   EXPECT_FALSE(fs::exists(data)) << "help makes no folder";
   cmd = std::string(FERNWICK_APP) + " --version > " + (dir_ / "version.txt").string();
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_EQ(ReadText(dir_ / "version.txt"), "fernwick " FERNWICK_VERSION "\n");
+  const std::string version = ReadText(dir_ / "version.txt");
+  EXPECT_EQ(version.substr(0, version.find('\n') + 1), "fernwick " FERNWICK_VERSION "\n");
+  EXPECT_NE(version.find("Copyright (C) "), std::string::npos) << version;
+  EXPECT_NE(version.find("License MIT"), std::string::npos) << version;
+}
+
+// As GNU programs do: a bad command line is one line and a pointer to --help, exit 2; --help and
+// --version that cannot be written (a full device) fail with exit 1 and say so.
+TEST_F(ProgramFolder, BadOptionsAndUnwritableHelpEndAsGnuProgramsDo) {
+  struct Case {
+    const char* args;
+    int code;
+    const char* error;  // the first line on standard error
+  };
+  const Case cases[] = {
+      {"--bogus", 2, "fernwick: unknown option --bogus"},
+      {"--zoom=0", 2, "fernwick: --zoom wants a whole number from 1 to 16, not 0"},
+      {"--text=yes", 2, "fernwick: --text takes no value"},
+      {"-- stray", 2, "fernwick: unexpected argument 'stray'"},
+      {"stray", 2, "fernwick: unexpected argument 'stray'"},
+      {"--help > /dev/full", 1, "fernwick: write error: No space left on device"},
+      {"--version > /dev/full", 1, "fernwick: write error: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    const std::string cmd = std::string(FERNWICK_APP) + " " + c.args + " 2> " + (dir_ / "stderr.txt").string();
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
+    const std::string errors = ReadText(dir_ / "stderr.txt");
+    EXPECT_EQ(errors.substr(0, errors.find('\n')), c.error) << c.args;
+    if (c.code == 2) {
+      EXPECT_EQ(errors.substr(errors.find('\n') + 1), "Try 'fernwick --help' for more information.\n");
+    }
+  }
 }
 
 }  // namespace

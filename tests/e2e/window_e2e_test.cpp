@@ -341,4 +341,30 @@ TEST_F(WindowHostUnderX, TheRealWindowShowsWhatTheHeadlessHostShowsPixelForPixel
   EXPECT_TRUE(fs::exists(dir_ / "window" / "Fernwick.txt"));
 }
 
+// On a screen drawn at twice its layout's size the window has the screen's pixels, and the mouse
+// in them reaches the program's controls: Exit, at twice its landscape place, ends it.
+TEST_F(WindowHostUnderX, AVgaWindowHasTheScreensPixelsAndItsTapsReachTheControls) {
+  std::ofstream(dir_ / "street.json") << kStreet;
+  fs::create_directories(dir_ / "vga");
+  FreshRegistry(dir_ / "vga" / "registry.reg");
+  program_ = Spawn({FERNWICK_APP, "--zoom", "1", "--screen", "640x480", "--radio", "sim:" + (dir_ / "street.json").string(),
+                    "--program-dir", (dir_ / "vga").string(), "--registry", (dir_ / "vga" / "registry.reg").string()},
+                   {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"});
+  const Window w = FindWindow(10000);
+  ASSERT_NE(w, 0u) << "no window on " << display_;
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(x_, w, &a));
+  EXPECT_EQ(a.width, 640);
+  EXPECT_EQ(a.height, 480);
+  const POINT exit = {2 * (244 + 30), 2 * (26 + 51 + 11)};  // the middle of Exit
+  bool drawn = false;  // Exit's face, not the main window's background beneath it
+  for (const auto end = Clock::now() + std::chrono::seconds(10); !drawn && Clock::now() < end; Pause(100)) {
+    const Shot s = Capture(w);
+    drawn = s.width == 640 && s.height == 480 && s.At(exit.x, exit.y) != s.At(4, 470);
+  }
+  ASSERT_TRUE(drawn) << "Exit was never drawn at twice its place";
+  Tap(w, exit.x, exit.y);
+  EXPECT_EQ(program_.Wait(10000), 0) << "ended by Exit (a tap that missed leaves it running)";
+}
+
 }  // namespace

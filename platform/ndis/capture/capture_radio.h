@@ -1,6 +1,7 @@
 // Capture replay: a pcap or pcapng file of the air, played on the device clock as if the device
 // were walking the street again (docs/capture.md). The file is read as time goes on, never whole:
-// what is kept is one record per network heard within the recency window.
+// what is kept is one record per network heard within the recency window, at most twice as many as
+// the adapter's list can hold.
 #pragma once
 
 #include <memory>
@@ -41,7 +42,9 @@ class CaptureRadio : public IRadioSource {
   };
 
   // Opens the file and reads its first frame; playing starts at device time `now`. Null with a
-  // message naming the file when it is not a readable 802.11 capture with at least one frame.
+  // message naming the file when it is not a readable 802.11 capture with at least one frame, or
+  // is a folder or a device. A pipe (a FIFO, or standard input for "-") is opened at once and read
+  // live: each frame plays when it comes, and the clock starts with the first.
   static std::shared_ptr<CaptureRadio> Open(const std::string& file, const CaptureOptions& options, ULONGLONG now,
                                             std::string& error);
   ~CaptureRadio() override;
@@ -79,10 +82,13 @@ class CaptureRadio : public IRadioSource {
   // Reads and parses the next frame into m_frame; false at the end of the capture.
   bool ReadNext();
   void Take();
+  // Drops the networks a list would take last, down to as many as a list can hold.
+  void ForgetLeastHeard();
 
   std::string m_fileName;
   CaptureOptions m_options;
   ULONGLONG m_start = 0;  // device time at which playing started
+  bool m_clockStarted = true;  // a live capture's starts with its first frame
   std::unique_ptr<CaptureFile> m_file;
   Stats m_stats;
 

@@ -192,7 +192,7 @@ FrameKind ParseNetwork(const BYTE* f, std::size_t n, const RadioHeader& h, LONG 
   d.beaconPeriod = interval;
   d.atimWindow = 0;
   d.privacy = (capability & 0x0010) ? 1 : 0;
-  d.infrastructureMode = (capability & 0x0002) ? Ndis802_11IBSS : Ndis802_11Infrastructure;
+  d.infrastructureMode = InfrastructureModeOf(capability);
   d.rssi = h.signal.value_or(defaultSignal);
 
   // The network's own channel first: a receiver hears beacons from neighbouring channels too, so

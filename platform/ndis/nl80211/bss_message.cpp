@@ -13,8 +13,6 @@
 namespace {
 
 // 802.11 capability information bits (IEEE 802.11-2020, 9.4.1.4).
-constexpr std::uint16_t kCapEss = 0x0001;
-constexpr std::uint16_t kCapIbss = 0x0002;
 constexpr std::uint16_t kCapPrivacy = 0x0010;
 // Element ids (9.4.2.1): SSID, Supported Rates, Extended Supported Rates.
 constexpr BYTE kElementSsid = 0;
@@ -283,7 +281,7 @@ bool ParseBssMessage(const BYTE* data, std::size_t size, Nl80211Bss& bss, std::v
   }
   e.beaconPeriod = interval;
   e.privacy = (capability & kCapPrivacy) ? 1 : 0;
-  e.infrastructureMode = ((capability & kCapIbss) && !(capability & kCapEss)) ? Ndis802_11IBSS : Ndis802_11Infrastructure;
+  e.infrastructureMode = InfrastructureModeOf(capability);
 
   bss.seenMsAgo = a.seenMsAgo;
   bss.associated = a.status && (*a.status == NL80211_BSS_STATUS_ASSOCIATED || *a.status == NL80211_BSS_STATUS_IBSS_JOINED);

@@ -386,10 +386,10 @@ std::vector<BYTE> BuildBssidList(const std::vector<Nl80211Bss>& bsses, unsigned 
     if (added) kept.push_back(&b);
     else if (Better(b, *kept[it->second])) kept[it->second] = &b;
   }
-  std::vector<const BssDescription*> entries;
+  std::vector<HeardBss> entries;
   entries.reserve(kept.size());
-  for (const Nl80211Bss* b : kept) entries.push_back(&b->entry);
-  return EncodeBssidListOf(entries);
+  for (const Nl80211Bss* b : kept) entries.push_back({&b->entry, -static_cast<long long>(b->seenMsAgo.value_or(0))});
+  return EncodeHeardBssidList(entries, "Nl80211Radio");
 }
 
 bool Nl80211HasWirelessInterface() { return !Nl80211Radio().WirelessInterfaces().empty(); }

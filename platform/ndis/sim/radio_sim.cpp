@@ -1,6 +1,7 @@
 #include "platform/ndis/sim/radio_sim.h"
 
 #include "platform/base/ustring.h"
+#include "platform/kernel/clock.h"
 
 const ScenarioAdapter* ScenarioRadio::Find(std::u16string_view adapter) const {
   for (const auto& a : m_scenario.adapters) {
@@ -12,7 +13,9 @@ const ScenarioAdapter* ScenarioRadio::Find(std::u16string_view adapter) const {
 std::vector<RadioAdapter> ScenarioRadio::Adapters() {
   std::vector<RadioAdapter> list;
   list.reserve(m_scenario.adapters.size());
-  for (const auto& a : m_scenario.adapters) list.push_back({a.name, a.wireless});
+  const ULONGLONG now = DeviceClock::Now();
+  for (const auto& a : m_scenario.adapters)
+    if (PresentAt(a, now)) list.push_back({a.name, a.wireless});
   return list;
 }
 
@@ -23,7 +26,10 @@ std::vector<BYTE> ScenarioRadio::ScanResult(std::u16string_view, ULONGLONG at) {
   for (std::size_t i = 0; i < m_scenario.networks.size(); ++i) {
     if (auto rssi = SignalAt(m_scenario, i, at)) seen.push_back(DescribeNetwork(m_scenario.networks[i], *rssi, at));
   }
-  return EncodeBssidList(seen);
+  std::vector<HeardBss> heard;
+  heard.reserve(seen.size());
+  for (const auto& bss : seen) heard.push_back({&bss, 0});  // all heard as the scan completed
+  return EncodeHeardBssidList(heard, "ScenarioRadio");
 }
 
 std::optional<std::array<BYTE, 6>> ScenarioRadio::AssociatedBssid(std::u16string_view adapter, ULONGLONG now) {

@@ -476,7 +476,7 @@ bool ReadNetwork(Reader& r, const json& j, const std::string& path, ScenarioNetw
 }
 
 bool ReadAdapter(Reader& r, const json& j, const std::string& path, ScenarioAdapter& a) {
-  if (!r.Object(j, path, {"name", "wireless", "associated", "note"})) return false;
+  if (!r.Object(j, path, {"name", "wireless", "associated", "unplugged", "note"})) return false;
   auto field = [&](const char* key) { return Reader::Join(path, key); };
   std::string name;
   if (!j.contains("name")) return r.Fail(field("name"), "is missing");
@@ -490,6 +490,22 @@ bool ReadAdapter(Reader& r, const json& j, const std::string& path, ScenarioAdap
   if (j.contains("note")) {
     std::string ignored;
     if (!r.String(j["note"], field("note"), ignored)) return false;
+  }
+  if (j.contains("unplugged")) {
+    const json& un = j["unplugged"];
+    const std::string up = field("unplugged");
+    if (!un.is_array()) return r.Fail(up, "must be a list of [from ms, to ms]");
+    for (std::size_t i = 0; i < un.size(); ++i) {
+      const std::string p = up + "[" + std::to_string(i) + "]";
+      if (!un[i].is_array() || un[i].size() != 2) return r.Fail(p, "must be [from ms, to ms]");
+      long long from = 0, to = 0;
+      if (!r.Integer(un[i][0], p + "[0]", 0, 1LL << 50, from) || !r.Integer(un[i][1], p + "[1]", 0, 1LL << 50, to))
+        return false;
+      if (to <= from) return r.Fail(p + "[1]", "must come after the start");
+      if (!a.unplugged.empty() && static_cast<ULONGLONG>(from) < a.unplugged.back().second)
+        return r.Fail(p + "[0]", "times must not go back");
+      a.unplugged.emplace_back(static_cast<ULONGLONG>(from), static_cast<ULONGLONG>(to));
+    }
   }
   if (!j.contains("associated")) return true;
   if (!a.wireless) return r.Fail(field("associated"), "is only for wireless adapters");
@@ -662,6 +678,11 @@ std::optional<LONG> SignalAt(const Scenario& scenario, std::size_t index, ULONGL
   const double rounded = std::round(dbm);
   if (rounded < scenario.sensitivityDbm) return std::nullopt;
   return static_cast<LONG>(std::min(rounded, 0.0));
+}
+
+bool PresentAt(const ScenarioAdapter& adapter, ULONGLONG t) {
+  return std::none_of(adapter.unplugged.begin(), adapter.unplugged.end(),
+                      [t](const auto& away) { return t >= away.first && t < away.second; });
 }
 
 std::optional<MacAddress> AssociatedAt(const ScenarioAdapter& adapter, ULONGLONG t) {

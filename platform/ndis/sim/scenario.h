@@ -48,6 +48,8 @@ struct ScenarioAdapter {
   std::u16string name;
   bool wireless = false;
   std::vector<AssociationStep> associated;  // ascending t
+  // Times [from, to) in ms when the adapter is unplugged, ascending and apart.
+  std::vector<std::pair<ULONGLONG, ULONGLONG>> unplugged;
 };
 
 struct Scenario {
@@ -70,5 +72,7 @@ std::optional<LONG> SignalAt(const Scenario& scenario, std::size_t index, ULONGL
 BssDescription DescribeNetwork(const ScenarioNetwork& network, LONG rssi, ULONGLONG t);
 // The beacon body: fixed fields and the elements of the network's kind.
 std::vector<BYTE> BeaconBody(const ScenarioNetwork& network, ULONGLONG t);
+// Whether the adapter is plugged in at time t.
+bool PresentAt(const ScenarioAdapter& adapter, ULONGLONG t);
 // The association of an adapter at time t.
 std::optional<MacAddress> AssociatedAt(const ScenarioAdapter& adapter, ULONGLONG t);

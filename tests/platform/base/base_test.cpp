@@ -75,3 +75,21 @@ TEST(LastError, IsPerThread) {
   EXPECT_EQ(other, ERROR_SUCCESS);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
+
+TEST(Printable, ControlsAndOtherBytesBecomeHexAndLongTextIsCut) {
+  struct Case {
+    std::string_view text;
+    std::size_t limit;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"plain text, 100% ~ok\\", std::string_view::npos, "plain text, 100% ~ok\\"},
+      {std::string_view("\x1b]52;c;AA\x07\x1b[2J\r\n\x7f\0", 18), std::string_view::npos,
+       "\\x1B]52;c;AA\\x07\\x1B[2J\\x0D\\x0A\\x7F\\x00"},
+      {"caf\xC3\xA9", std::string_view::npos, "caf\\xC3\\xA9"},
+      {"abcdef", 3, "abc..."},
+      {"abc", 3, "abc"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Printable(c.text, c.limit), c.out);
+  EXPECT_EQ(Printable(Printable("\x1b[2J")), Printable("\x1b[2J"));
+}

@@ -6,6 +6,8 @@
 #include "platform/ui/shell.h"
 #include "tests/platform/ui/ui_test_util.h"
 
+extern const RESOURCE_TABLE g_FwTestResources;
+
 namespace {
 
 // A control that answers some notifications for itself, as the list control does with its
@@ -193,3 +195,35 @@ TEST_F(FwTest, FormatBuildsWideTextFromArguments) {
 }
 
 }  // namespace
+
+// An application made with no name is called by its title string ("Fernwick", not the program
+// file's "fernwick") in its message boxes, and so is the task bar while one is open; with no title
+// string, by its file's name.
+TEST_F(FwTest, AnUnnamedApplicationIsCalledByItsTitleInItsBoxesAndTheTaskBar) {
+  DeviceShell::Start();
+  SetModuleResources(&g_FwTestResources);
+  struct App : CWinApp {} app;
+  ASSERT_TRUE(app.InitApplication());
+  EXPECT_EQ(std::u16string(app.m_pszAppName), u"Fernwick");
+  std::u16string caption, taskBar;
+  MessageBoxAnswers::SetSource([&](const std::u16string&, const std::u16string& c, UINT) {
+    caption = c;
+    taskBar = DeviceShell::ShownCaption();
+    return IDOK;
+  });
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, u"Logger", u"Owner", WS_POPUP | WS_VISIBLE, CRect(0, 26, 240, 320), nullptr, 0));
+  EXPECT_EQ(owner.MessageBox(u"About"), IDOK);
+  EXPECT_EQ(caption, u"Fernwick");
+  EXPECT_EQ(taskBar, u"Fernwick");
+  EXPECT_EQ(AfxMessageBox(u"Restart"), IDOK);
+  EXPECT_EQ(caption, u"Fernwick");
+  MessageBoxAnswers::SetSource(nullptr);
+  owner.DestroyWindow();
+  SetModuleResources(nullptr);
+
+  struct Unnamed : CWinApp {} other;
+  ASSERT_TRUE(other.InitApplication());
+  EXPECT_FALSE(std::u16string(other.m_pszAppName).empty());
+  EXPECT_NE(std::u16string(other.m_pszAppName), u"Fernwick");
+}

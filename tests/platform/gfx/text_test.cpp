@@ -1,7 +1,10 @@
 // Text: faces and metrics, output and measuring, DrawText layout, rotation, fallback and the cache.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "gfx_test_util.h"
 #include "platform/base/ustring.h"
@@ -328,4 +331,256 @@ TEST(Text, LongLinesEndInAnEllipsisAndFitCountsWhatFits) {
   EXPECT_GT(dx[static_cast<std::size_t>(fit)], 60);
   EXPECT_EQ(size.cx, c.Extent(name).cx);
   EXPECT_EQ(dx.back(), size.cx);
+}
+
+// Without the Wine fonts (a machine without their package) Tahoma is DejaVu Sans, however often it
+// is asked for; in a child process, since the missing folder is remembered for the process.
+TEST(TextDeathTest, AMissingTahomaFileFallsBackEveryTime) {
+  EXPECT_EXIT(
+      {
+        gfx::SetWineFontFolder("/nonexistent/wine/fonts");
+        bool ok = true;
+        for (LONG height : {12, 13, 20})
+          for (LONG weight : {FW_NORMAL, FW_BOLD}) {
+            TextCanvas c(80, 30, MakeFont(u"Tahoma", height, weight));
+            WCHAR face[LF_FACESIZE] = {};
+            GetTextFace(c.dc, LF_FACESIZE, face);
+            ok = ok && std::u16string(face) == u"DejaVu Sans";
+            ok = ok && TextOut(c.dc, 2, 2, u"Scan", 4) && c.CountNot(kWhite) > 0;
+          }
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// The program's captions, labels and statuses with the boxes and formats their controls give them
+// at QVGA: the custom buttons' room inside the frame (Tahoma 12), the toggles' text beside the image,
+// the dialog font's statics (left or right, wrapping) and the speed name's part inside the page.
+struct TextBox {
+  const char* what;
+  std::vector<int> offsets;  // language string offsets
+  const char16_t* before;
+  const char16_t* after;
+  int width, height;
+  LONG fontHeight;
+  UINT format;
+};
+
+const std::vector<TextBox>& TextBoxes() {
+  static const std::vector<TextBox> boxes{
+      {"button", {2, 3, 4}, u"", u"", 52, 22, 12, DT_SINGLELINE | DT_CENTER | DT_TOP},
+      {"toggle", {5, 6, 7, 8, 9, 10}, u"", u"", 70, 16, 12, DT_SINGLELINE | DT_LEFT | DT_TOP | DT_WORDBREAK},
+      {"label", {11, 12, 13}, u"", u":", 75, 13, -11, DT_WORDBREAK},
+      {"speed name", {14, 15, 16, 17, 18}, u"", u"", 65, 13, -11, DT_WORDBREAK},
+      {"status", {19}, u"42/42 ", u"", 80, 13, -11, DT_WORDBREAK},
+      {"hint", {20}, u"", u"", 119, 13, -11, DT_RIGHT | DT_WORDBREAK},
+  };
+  return boxes;
+}
+
+std::u16string BoxText(const TextBox& b, int language, int offset) {
+  std::u16string_view s = FindString(static_cast<UINT>(2000 + 200 * language + offset));
+  return std::u16string(b.before) + std::u16string(s) + b.after;
+}
+
+}  // namespace
+
+// Drawn without clipping, each text of the fourteen languages keeps inside its box: a translation
+// too long for it is drawn smaller, never past the edge or onto a line below.
+TEST(TextFit, EveryCaptionLabelAndStatusOfEveryLanguageStaysInItsBox) {
+  SetModuleResources(&g_GfxTestResources);
+  constexpr int kMargin = 40;
+  for (const TextBox& b : TextBoxes()) {
+    TextCanvas c(b.width + 2 * kMargin, b.height + 2 * kMargin, MakeFont(u"Tahoma", b.fontHeight));
+    const RECT box{kMargin, kMargin, kMargin + b.width, kMargin + b.height};
+    for (int language = 0; language < 14; ++language)
+      for (int offset : b.offsets) {
+        const std::u16string text = BoxText(b, language, offset);
+        c.Clear();
+        RECT r = box;
+        DrawText(c.dc, text.c_str(), static_cast<int>(text.size()), &r, b.format | DT_NOCLIP | DT_NOPREFIX);
+        RECT ink{};
+        ASSERT_GT(c.CountNot(kWhite, &ink), 0) << b.what << " " << Utf16ToUtf8(text);
+        RECT bearings = box;  // a glyph's ink may reach a pixel past its advance at either end
+        bearings.left -= 1, bearings.right += 1;
+        EXPECT_TRUE(Contains(bearings, ink)) << b.what << " of language " << language << " \"" << Utf16ToUtf8(text)
+                                        << "\": ink " << Show(ink) << " in " << Show(box);
+      }
+  }
+  SetModuleResources(nullptr);
+}
+
+// A text that fits its box is drawn exactly as in a box with room to spare: the English captions
+// and every other fitting text keep their pixels.
+TEST(TextFit, ATextThatFitsIsDrawnAsBefore) {
+  SetModuleResources(&g_GfxTestResources);
+  constexpr int kMargin = 200;
+  int fitting = 0;
+  for (const TextBox& b : TextBoxes()) {
+    TextCanvas inBox(b.width + 2 * kMargin, b.height + kMargin, MakeFont(u"Tahoma", b.fontHeight));
+    TextCanvas roomy(b.width + 2 * kMargin, b.height + kMargin, MakeFont(u"Tahoma", b.fontHeight));
+    const RECT box{kMargin, 0, kMargin + b.width, b.height};
+    RECT wide = box;
+    wide.bottom += kMargin;  // top-aligned: more room below changes nothing
+    if (b.format & DT_RIGHT) wide.left -= kMargin;
+    else if (b.format & DT_CENTER) wide.left -= kMargin, wide.right += kMargin;
+    else wide.right += kMargin;
+    for (int language = 0; language < 14; ++language)
+      for (int offset : b.offsets) {
+        const std::u16string text = BoxText(b, language, offset);
+        // Fitting as measured: as wide as the box at most, and one line or as high as the box.
+        RECT calc = box;
+        DrawText(inBox.dc, text.c_str(), static_cast<int>(text.size()), &calc, b.format | DT_NOPREFIX | DT_CALCRECT);
+        TEXTMETRICW tm{};
+        GetTextMetrics(inBox.dc, &tm);
+        if (calc.right - calc.left > b.width || calc.bottom - calc.top > std::max<LONG>(b.height, tm.tmHeight)) {
+          EXPECT_NE(language, 0) << "English " << b.what << " \"" << Utf16ToUtf8(text) << "\" does not fit";
+          continue;
+        }
+        ++fitting;
+        inBox.Clear();
+        roomy.Clear();
+        RECT r = box, w = wide;
+        DrawText(inBox.dc, text.c_str(), static_cast<int>(text.size()), &r, b.format | DT_NOPREFIX);
+        DrawText(roomy.dc, text.c_str(), static_cast<int>(text.size()), &w, b.format | DT_NOPREFIX);
+        for (int y = 0; y < b.height; ++y)  // the box is what the control shows
+          for (int x = kMargin; x < kMargin + b.width; ++x)
+            ASSERT_EQ(inBox.At(x, y), roomy.At(x, y)) << b.what << " \"" << Utf16ToUtf8(text) << "\" at " << x << "," << y;
+      }
+  }
+  SetModuleResources(nullptr);
+  EXPECT_GT(fitting, 14 * 10);
+}
+
+// Weight 700 draws strokes measurably wider than weight 400: with a bold face whose strokes are
+// bold (DejaVu Sans Bold), with one that is bold only in its spacing (the Wine Tahoma Bold), and
+// without a bold face (WenQuanYi Micro Hei, emboldened).
+TEST(Text, BoldStrokesAreWiderThanRegularOnes) {
+  // The ink across the middle row of an 'l', in pixels of full coverage.
+  auto stem = [](const char16_t* face, LONG height, LONG weight) {
+    TextCanvas c(3 * height, 2 * height, MakeFont(face, height, weight));
+    TextOut(c.dc, height, 0, u"l", 1);
+    RECT ink{};
+    c.CountNot(kWhite, &ink);
+    double sum = 0;
+    const int y = (ink.top + ink.bottom) / 2;
+    for (int x = ink.left; x < ink.right; ++x) sum += (255 - GetRValue(c.At(x, y))) / 255.0;
+    return sum;
+  };
+  for (const char16_t* face : {u"Tahoma", u"DejaVu Sans", u"WenQuanYi Micro Hei"})
+    for (LONG height : {12, 13, 20, 24, 50}) {
+      const double regular = stem(face, height, FW_NORMAL), bold = stem(face, height, FW_BOLD);
+      EXPECT_GT(bold, regular * 1.3) << Utf16ToUtf8(face) << " " << height << ": " << regular << " against " << bold;
+    }
+}
+
+namespace {
+
+// hb-shape's glyph indices for text in a font file, in its visual order.
+std::vector<unsigned> HbShape(const std::string& file, std::u16string_view text, bool rtl) {
+  std::string command = "hb-shape --no-glyph-names --no-positions --no-clusters";
+  if (rtl) command += " --direction=rtl";
+  command += " '" + file + "' '" + Utf16ToUtf8(text) + "'";
+  std::vector<unsigned> out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char line[4096] = {};
+  if (std::fgets(line, sizeof line, pipe)) {
+    for (const char* p = line; *p; ++p)
+      if (*p >= '0' && *p <= '9') {
+        char* end = nullptr;
+        out.push_back(static_cast<unsigned>(std::strtoul(p, &end, 10)));
+        p = end - 1;
+      }
+  }
+  pclose(pipe);
+  return out;
+}
+
+}  // namespace
+
+// Arabic letters join and mixed-direction text reads in the right order: the glyphs drawn are
+// HarfBuzz's for each direction's run (hb-shape on the same font), the runs in the order the
+// bidirectional algorithm gives them.
+TEST(TextShaping, JoinedLettersInTheirVisualOrderAsHbShapeGivesThem) {
+  auto font = gfx::RealiseFont(MakeFont(u"Tahoma", 20));
+  struct Case {
+    std::u16string text;
+    std::vector<std::pair<std::u16string, bool>> visualRuns;  // as hb-shape shapes them, rtl
+  };
+  const std::vector<Case> cases{
+      {u"مقهى", {{u"مقهى", true}}},
+      // A digit after Arabic letters is an Arabic number (rule W2), so the 5 reads right to left
+      // with the word, before it, and G goes on after them.
+      {u"Café مقهى 5G", {{u"Café ", false}, {u"5", false}, {u" ", true}, {u"مقهى", true}, {u"G", false}}},
+      {u"Café مقهى G5", {{u"Café ", false}, {u"مقهى", true}, {u" G5", false}}},
+      {u"مقهى 5G", {{u"5G", false}, {u" ", true}, {u"مقهى", true}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<gfx::PlacedGlyph> glyphs;
+    const int width = gfx::ShapeRun(*font, c.text, glyphs);
+    ASSERT_FALSE(glyphs.empty());
+    const std::string file = font->FileOf(glyphs[0].face);
+    std::vector<unsigned> drawn, expected;
+    int last = -1;
+    for (const gfx::PlacedGlyph& g : glyphs) {
+      EXPECT_EQ(font->FileOf(g.face), file);
+      EXPECT_GE(g.x, last) << "pen positions run left to right";
+      last = g.x;
+      drawn.push_back(g.index);
+    }
+    for (const auto& [run, rtl] : c.visualRuns)
+      for (unsigned gid : HbShape(file, run, rtl)) expected.push_back(gid);
+    EXPECT_EQ(drawn, expected) << Utf16ToUtf8(c.text);
+    EXPECT_GT(width, 0);
+  }
+  // Joined: the word's glyphs are not its letters' isolated forms.
+  std::vector<unsigned> isolated;
+  for (char16_t letter : std::u16string(u"ىهقم")) {
+    const auto one = HbShape(font->FileOf(0), std::u16string(1, letter), true);
+    isolated.insert(isolated.end(), one.begin(), one.end());
+  }
+  std::vector<gfx::PlacedGlyph> word;
+  gfx::ShapeRun(*font, u"مقهى", word);
+  ASSERT_EQ(word.size(), isolated.size());
+  for (std::size_t i = 0; i < word.size(); ++i) EXPECT_NE(word[i].index, isolated[i]) << i;
+
+  // Drawn, the word has ink; the languages' own texts need no shaping, so they are drawn as ever.
+  TextCanvas canvas(200, 40, MakeFont(u"Tahoma", 20));
+  TextOut(canvas.dc, 4, 4, u"Café مقهى 5G", 12);
+  EXPECT_GT(canvas.CountNot(kWhite), 100);
+  SetModuleResources(&g_GfxTestResources);
+  for (int language = 0; language < 14; ++language)
+    for (int k = 0; k < 45; ++k)
+      EXPECT_FALSE(gfx::NeedsShaping(FindString(static_cast<UINT>(2000 + 200 * language + k)))) << language << " " << k;
+  SetModuleResources(nullptr);
+}
+
+// A run drawn again on a plain background is copied from what it left there before; the pixels are
+// those the glyphs blended one by one give (a stray pixel under the text forces the blending).
+TEST(Text, ARunDrawnAgainOnAPlainBackgroundHasTheBlendedPixels) {
+  for (COLORREF back : {kWhite, RGB(10, 36, 106)})
+    for (const char16_t* text : {u"Hotel Aurora 5G", u"fjord Tj", u"مقهى 5G", u"नमस्ते"}) {
+      const std::u16string s(text);
+      TextCanvas copied(120, 30, MakeFont(u"Tahoma", 16, FW_BOLD)), blended(120, 30, MakeFont(u"Tahoma", 16, FW_BOLD));
+      for (TextCanvas* c : {&copied, &blended}) {
+        GetBitmapSurface(c->bitmap)->Fill(back);
+        SetTextColor(c->dc, RGB(255, 0, 0));
+      }
+      TextOut(copied.dc, 3, 5, s.c_str(), static_cast<int>(s.size()));  // first: blended and kept
+      GetBitmapSurface(copied.bitmap)->Fill(back);
+      TextOut(copied.dc, 3, 5, s.c_str(), static_cast<int>(s.size()));  // again: copied
+      RECT ink{};
+      ASSERT_GT(copied.CountNot(back, &ink), 0);
+      const int strayX = ink.left, strayY = ink.bottom - 1;
+      SetPixel(blended.dc, strayX, strayY, RGB(0, 255, 0));
+      TextOut(blended.dc, 3, 5, s.c_str(), static_cast<int>(s.size()));
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 120; ++x)
+          if (x != strayX || y != strayY) {
+            ASSERT_EQ(copied.At(x, y), blended.At(x, y)) << Utf16ToUtf8(s) << " at " << x << "," << y;
+          }
+    }
 }

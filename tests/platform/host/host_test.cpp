@@ -7,12 +7,13 @@
 #include <filesystem>
 
 #include "platform/gfx/png.h"
+#include "platform/base/ustring.h"
 #include "platform/host/headless.h"
 #include "platform/kernel/files.h"
 #include "platform/ui/screen.h"
 #include "tests/platform/kernel/tempdir.h"
 #include "platform/host/options.h"
-#include "platform/host/window_host.h"
+#include "platform/host/window/host.h"
 #include "platform/ui/shell.h"
 #include "tests/platform/ui/ui_test_util.h"
 
@@ -41,6 +42,35 @@ TEST(ScriptTest, AWaitMayLastAYear) {
   const auto s = ParseScript("wait 31622400000\n", error);  // 366 days
   ASSERT_TRUE(s.has_value()) << error;
   EXPECT_EQ((*s)[0].a, 31622400000LL);
+}
+
+TEST(ScriptTest, AByteOrderMarkAndEveryLineEndReadAsTheSameScript) {
+  const std::string lf = "# start\nwait 250\n\ntap 10 20\nok\n";
+  std::string error;
+  const auto want = ParseScript(lf, error);
+  ASSERT_TRUE(want && want->size() == 3) << error;
+  auto with = [&](const std::string& bom, const std::string& end) {
+    std::string t = bom;
+    for (char c : lf) t += c == '\n' ? end : std::string(1, c);
+    return t;
+  };
+  for (const std::string& bom : {std::string(), std::string("\xEF\xBB\xBF")})
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+      SCOPED_TRACE(Printable(bom + end));
+      const auto got = ParseScript(with(bom, end), error);
+      ASSERT_TRUE(got.has_value()) << error;
+      ASSERT_EQ(got->size(), want->size());
+      for (std::size_t i = 0; i < got->size(); ++i) {
+        EXPECT_EQ((*got)[i].kind, (*want)[i].kind);
+        EXPECT_EQ((*got)[i].line, (*want)[i].line);
+        EXPECT_EQ((*got)[i].a, (*want)[i].a);
+      }
+      EXPECT_FALSE(ParseScript(with(bom, end) + "tapp" + end, error));
+      EXPECT_EQ(error, "line 6: unknown command 'tapp'");
+    }
+  // A mark anywhere but at the start is no part of a command's name either.
+  EXPECT_FALSE(ParseScript("wait 1\n\xEF\xBB\xBFok\n", error));
+  EXPECT_EQ(error, "line 2: unknown command '\\xEF\\xBB\\xBFok'");
 }
 
 TEST(ScriptTest, BadLinesAreReportedByNumber) {
@@ -109,7 +139,7 @@ TEST(OptionsTest, DeviceOptionsAndTheirErrors) {
   EXPECT_EQ(o->clock->wDayOfWeek, 4) << "29 February 2024 was a Thursday";
   for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
            {"--screen", "240"}, {"--screen", "0x320"}, {"--clock", "2023-02-29T00:00:00"}, {"--clock", "2024-1-1T00:00:00"},
-           {"--zoom", "0"}, {"--script"}, {"--colour"}}) {
+           {"--zoom", "0"}, {"--script"}, {"--colour"}, {"--program-dir", ""}}) {
     EXPECT_FALSE(ParseDeviceOptions(bad, error).has_value()) << bad[0];
     EXPECT_FALSE(error.empty());
   }

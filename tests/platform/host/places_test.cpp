@@ -1,6 +1,8 @@
 // Where the device keeps its files, and the help text that says so.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,6 +36,9 @@ TEST(PlacesTest, TheProgramFolderIsTheUsersDataFolder) {
       {{{"XDG_DATA_HOME", ""}, {"HOME", "/home/u"}}, "/home/u/.local/share/fernwick"},
       // The base directory rules: a relative XDG_DATA_HOME is ignored.
       {{{"XDG_DATA_HOME", "rel/data"}, {"HOME", "/home/u"}}, "/home/u/.local/share/fernwick"},
+      // No HOME: the password database's home, never the current folder.
+      {{}, std::string(::getpwuid(::getuid())->pw_dir) + "/.local/share/fernwick"},
+      {{{"HOME", ""}}, std::string(::getpwuid(::getuid())->pw_dir) + "/.local/share/fernwick"},
   };
   for (const Case& c : cases) EXPECT_EQ(DefaultProgramDir(Env(c.env)), c.folder);
 }
@@ -73,6 +78,39 @@ TEST(PlacesTest, HelpNamesEveryOptionAndWhereEachFileIsForTheseOptions) {
   EXPECT_TRUE(options->version);
   EXPECT_NE(HelpText(*options, Env({})).find("/p/Fernwick.txt"), std::string::npos);
   EXPECT_EQ(ParseDeviceOptions({}, error)->zoom, 0) << "no --zoom: the window fits the desktop";
+}
+
+TEST(PlacesTest, HelpFitsEightyColumnsAndSaysWhereToReportBugs) {
+  std::string error;
+  const auto options = ParseDeviceOptions({"--help"}, error);
+  ASSERT_TRUE(options) << error;
+  const std::string help = HelpText(*options, Env({{"HOME", "/home/ada"}}));
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+  EXPECT_NE(help.find("Report bugs to: "), std::string::npos);
+}
+
+TEST(PlacesTest, ValuesComeAttachedOrAsTheNextWordAndTwoDashesEndTheOptions) {
+  std::string error;
+  auto o = ParseDeviceOptions({"--zoom=2", "--screen=320x240", "--radio=sim", "--registry", "r.reg", "--"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->zoom, 2);
+  EXPECT_EQ(o->width, 320);
+  EXPECT_EQ(o->height, 240);
+  EXPECT_EQ(o->radio, "sim");
+  EXPECT_EQ(o->registry, "r.reg");
+  o = ParseDeviceOptions({"--radio=capture:a=b.pcap"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->radio, "capture:a=b.pcap") << "only the first = separates the value";
+  o = ParseDeviceOptions({"--program-dir", "--text"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->programDir, "--text") << "the next word is the value, whatever it looks like";
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--", "--text"},
+                                              std::vector<std::string>{"--trace=1"},
+                                              std::vector<std::string>{"file.txt"},
+                                              std::vector<std::string>{"--zoom="}})
+    EXPECT_FALSE(ParseDeviceOptions(bad, error)) << bad[0];
 }
 
 }  // namespace

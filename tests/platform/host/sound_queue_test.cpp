@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/sound_queue.h"
+#include "platform/host/window/sound_queue.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/sound.h"
 #include "tests/src/netdata/netdata_fixture.h"

@@ -6,10 +6,10 @@
 #include <map>
 
 #include "platform/base/ustring.h"
-#include "platform/host/list_reader.h"
+#include "platform/host/text/list_reader.h"
 #include "platform/host/options.h"
-#include "platform/host/text_render.h"
-#include "platform/ui/ctl_commctrl.h"
+#include "platform/host/text/render.h"
+#include "platform/ui/controls/commctrl.h"
 #include "tests/platform/ui/ui_test_util.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/host/window_host.h"
+#include "platform/host/window/host.h"
 #include "platform/ui/screen.h"
 #include "tests/platform/ui/ui_test_util.h"
 

@@ -1,8 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -172,7 +178,7 @@ TEST(SafeSave, AFailedSaveRemovesOnlyItsOwnFile) {
   TempDir::Write(dir.Path("out.txt"), "old");
   // Files of the old fixed temporary names, and a link there to someone else's file.
   TempDir::Write(dir.Path("victim"), "someone else's");
-  ::symlink(dir.Path("victim").c_str(), dir.Path("out.txt.new").c_str());
+  ASSERT_EQ(::symlink(dir.Path("victim").c_str(), dir.Path("out.txt.new").c_str()), 0);
   TempDir::Write(dir.Path("out.txt.tmp"), "not ours");
   const auto before = Names(dir.Path(""));
   for (auto fault : {+[] { StorageFaults::FailWritesAfter(2); }, +[] { StorageFaults::FailRenames(); }}) {
@@ -214,4 +220,123 @@ TEST(SafeSave, ALinkKeepsItsPlaceAndItsFileIsReplaced) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("dangling")));
   EXPECT_EQ(TempDir::Read(dir.Path("real/later")), "made");
   EXPECT_EQ(Names(dir.Path("real")), (std::vector<std::string>{"data", "later"}));
+}
+
+TEST(SafeSave, WhatIsNotARegularFileIsWrittenIntoOrRefusedNeverReplaced) {
+  TempDir dir;
+  // A device node of the test's own (never the machine's: a save that fails here would replace
+  // it), where the test may make one; reached through a link as an export file linked to it is.
+  const bool device = ::mknod(dir.Path("null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  ASSERT_EQ(::symlink("null", dir.Path("link").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(dir.Path("unread").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.Path("folder"));
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string sockPath = dir.Path("sock");
+  ASSERT_LT(sockPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, sockPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int reader = ::open(dir.Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const auto before = Names(dir.Path(""));
+
+  // A device (through a link) and a pipe with a reader get the bytes as a stream.
+  EXPECT_TRUE(!device || Save(dir.WidePath("link"), "into the device"));
+  EXPECT_TRUE(Save(dir.WidePath("fifo"), "into the pipe"));
+  char got[64] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 13);
+  EXPECT_STREQ(got, "into the pipe");
+  ::close(reader);
+  // A pipe by its /proc name, as /dev/stdout leads to a pipe's: the link's text is no path.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  EXPECT_TRUE(Save(Utf8ToUtf16("/proc/self/fd/" + std::to_string(ends[1])), "into stdout"));
+  std::memset(got, 0, sizeof got);
+  EXPECT_EQ(::read(ends[0], got, sizeof got), 11);
+  EXPECT_STREQ(got, "into stdout");
+  ::close(ends[0]);
+  ::close(ends[1]);
+
+  struct Case {
+    const char* name;
+    DWORD error;
+  };
+  const Case refused[] = {{"folder", ERROR_DIRECTORY}, {"sock", ERROR_BAD_FILE_TYPE}, {"unread", ERROR_NOT_READY}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    SafeSaveFile file(dir.WidePath(c.name));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  ::close(sock);
+  EXPECT_TRUE(!device || std::filesystem::is_character_file(dir.Path("null")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link")));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.Path("fifo")));
+  EXPECT_TRUE(std::filesystem::is_socket(dir.Path("sock")));
+  EXPECT_EQ(Names(dir.Path("")), before);  // no temporary file left, nothing put in their place
+}
+
+TEST(SafeSave, ANameUpToTheFileSystemsLimitIsSaved) {
+  TempDir dir;
+  const std::string twoByte = "\xC3\xA9";  // é: a long name cut for its temporary one stays whole characters
+  for (const std::string& name : {std::string(236, 'a'), std::string(255, 'b'), std::string(1, 'c') + [&] {
+         std::string s;
+         while (s.size() < 254) s += twoByte;
+         return s;
+       }()}) {
+    SCOPED_TRACE(name.size());
+    const std::string path = dir.Path(name);
+    ASSERT_TRUE(Save(Utf8ToUtf16(path), "long")) << GetLastError();
+    ASSERT_TRUE(Save(Utf8ToUtf16(path), "longer"));  // and replaced
+    EXPECT_EQ(TempDir::Read(path), "longer");
+    std::filesystem::remove(path);
+    EXPECT_TRUE(Names(dir.Path("")).empty());
+  }
+}
+
+TEST(SafeSave, TemporaryFilesOfProcessesThatAreGoneAreRemovedAndNothingElse) {
+  TempDir dir;
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string dead = std::to_string(child), alive = std::to_string(::getppid());
+  TempDir::Write(dir.Path("out.txt"), "old");
+  const std::vector<std::string> gone = {"out.txt." + dead + "-0-abc123.tmp", "out.txt." + dead + "-17-000fff.tmp"};
+  const std::vector<std::string> kept = {
+      "out.txt." + alive + "-0-abc123.tmp",   // its process lives: a save in progress
+      "out.txt." + dead + "-0-abc123.tmp~",   // other names
+      "out.txt." + dead + "-0-abcdefg.tmp",
+      "out.txt." + dead + "-x-abc123.tmp",
+      "out.txt. " + dead + "-0-abc123.tmp",
+      "out.txt.+" + dead + "-0-abc123.tmp",
+      "out.txt." + dead + "--1-abc123.tmp",
+      "out.txt." + dead + "-0-ABC123.tmp",
+      "other.txt." + dead + "-0-abc123.tmp",  // another target's
+      "out.txt.tmp",
+  };
+  // Every file untouched for two minutes (a save in progress writes), but one of a dead process
+  // written just now (a process of another PID namespace, which kill does not see, may be saving).
+  const std::string recent = "out.txt." + dead + "-2-abc123.tmp";
+  TempDir::Write(dir.Path(recent), "just written");
+  const timespec old[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+  for (const auto& name : gone) {
+    TempDir::Write(dir.Path(name), "left behind");
+    ::utimensat(AT_FDCWD, dir.Path(name).c_str(), old, 0);
+  }
+  for (const auto& name : kept) {
+    TempDir::Write(dir.Path(name), "not ours to remove");
+    ::utimensat(AT_FDCWD, dir.Path(name).c_str(), old, 0);
+  }
+  const std::string link = "out.txt." + dead + "-1-abc123.tmp";  // named like one, but not a file we made
+  ASSERT_EQ(::symlink("out.txt", dir.Path(link).c_str()), 0);
+  ASSERT_TRUE(Save(dir.WidePath("out.txt"), "new"));
+  std::vector<std::string> expected = kept;
+  expected.push_back("out.txt");
+  expected.push_back(link);
+  expected.push_back(recent);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(dir.Path("")), expected);
 }

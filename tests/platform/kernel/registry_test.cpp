@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "platform/kernel/files.h"
 #include "platform/kernel/registry.h"
@@ -201,6 +204,43 @@ TEST_F(Registry, AFailedSaveLeavesThePreviousFileWhole) {
   EXPECT_EQ(v, 2u);
 }
 
+TEST_F(Registry, WhyTheLastSaveFailedIsKeptUntilOneSucceeds) {
+  TempDir::Write(dir_.Path("blocker"), "a file where the folder should be");
+  struct Case {
+    const char* file;
+    void (*fault)();
+    std::string problem, reason;
+  };
+  const Case cases[] = {
+      {"registry.reg", [] { StorageFaults::FailWritesAfter(10); }, "cannot write " + dir_.Path("registry.reg."),
+       "(the disk is full)"},
+      {"registry.reg", [] { StorageFaults::FailRenames(); }, "cannot replace " + dir_.Path("registry.reg"),
+       "(permission denied)"},
+      {"blocker/registry.reg", [] {}, "cannot make the folder of " + dir_.Path("blocker/registry.reg"),
+       "(a part of its path is not a folder)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Use(c.file);
+    c.fault();
+    HKEY k = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, 0, nullptr, &k, nullptr),
+              static_cast<LONG>(ERROR_CANTWRITE));
+    StorageFaults::Clear();
+    const std::string problem = DeviceRegistry::SaveProblem();
+    EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+    EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+  }
+  Use("registry.reg");
+  StorageFaults::FailWritesAfter(10);
+  HKEY k = nullptr;
+  RegCreateKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, 0, nullptr, &k, nullptr);
+  StorageFaults::Clear();
+  EXPECT_NE(DeviceRegistry::SaveProblem(), "");
+  SetDword(u"ScanSpeed", 2);  // a save that succeeds
+  EXPECT_EQ(DeviceRegistry::SaveProblem(), "");
+}
+
 TEST_F(Registry, UnwritableFolderAndMissingFolders) {
   TempDir::Write(dir_.Path("blocker"), "a file where the folder should be");
   Use("blocker/sub/registry.reg");
@@ -211,20 +251,47 @@ TEST_F(Registry, UnwritableFolderAndMissingFolders) {
   EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(TempDir::Read(dir_.Path("blocker")), "a file where the folder should be");
 
-  Use("new/deeper/registry.reg");  // folders that do not exist yet are made
+  Use("new/deeper/registry.reg");  // folders that do not exist yet are made, for this user alone
   SetDword(u"ScanSpeed", 1);
   EXPECT_TRUE(std::filesystem::exists(dir_.Path("new/deeper/registry.reg")));
+  for (const char* folder : {"new", "new/deeper"}) {
+    struct stat st{};
+    ASSERT_EQ(::stat(dir_.Path(folder).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
 }
 
 TEST_F(Registry, DefaultPathFollowsXdgConfigHome) {
-  const char* old = std::getenv("XDG_CONFIG_HOME");
-  const std::string saved = old ? old : "";
-  setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
-  EXPECT_EQ(DeviceRegistry::DefaultPath(), u"/tmp/cfg/fernwick/registry.reg");
-  unsetenv("XDG_CONFIG_HOME");
-  setenv("HOME", "/home/someone", 1);
-  EXPECT_EQ(DeviceRegistry::DefaultPath(), u"/home/someone/.config/fernwick/registry.reg");
-  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_TRUE(user && user->pw_dir);
+  const std::string fromDatabase = std::string(user->pw_dir) + "/.config/fernwick/registry.reg";
+  struct Case {
+    const char* xdg;  // null: unset
+    const char* home;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"/tmp/cfg", "/home/someone", "/tmp/cfg/fernwick/registry.reg"},
+      {nullptr, "/home/someone", "/home/someone/.config/fernwick/registry.reg"},
+      // The base directory rules: a relative XDG_CONFIG_HOME is ignored.
+      {"rel/cfg", "/home/someone", "/home/someone/.config/fernwick/registry.reg"},
+      // No HOME (a service manager, env -i): the password database's home, never the current folder.
+      {nullptr, nullptr, fromDatabase},
+      {"", "", fromDatabase},
+  };
+  auto keep = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const auto oldXdg = keep("XDG_CONFIG_HOME"), oldHome = keep("HOME");
+  auto put = [](const char* name, const char* value) { value ? setenv(name, value, 1) : unsetenv(name); };
+  for (const Case& c : cases) {
+    put("XDG_CONFIG_HOME", c.xdg);
+    put("HOME", c.home);
+    EXPECT_EQ(Utf16ToUtf8(DeviceRegistry::DefaultPath()), c.path) << (c.xdg ? c.xdg : "unset");
+  }
+  put("XDG_CONFIG_HOME", oldXdg ? oldXdg->c_str() : nullptr);
+  put("HOME", oldHome ? oldHome->c_str() : nullptr);
 }
 
 TEST_F(Registry, AFileThatCannotBeReadIsNeverReplaced) {

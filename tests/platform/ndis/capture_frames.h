@@ -4,6 +4,7 @@
 
 #include <pcap/pcap.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -169,4 +170,23 @@ inline void WritePcap(const std::string& path, int link, const std::vector<Timed
   }
   pcap_dump_close(out);
   pcap_close(dead);
+}
+
+// A beacon flood in time order: fakesPerSecond made-up networks a second (addresses 06:66:..., each
+// heard once, at -20 dBm on 2412 MHz) around one real access point, Mac(1) "Home" on channel 6 at
+// 2437 MHz, which beacons ten times a second, its signal -60 dBm in the first second and one dB
+// weaker each second after.
+inline std::vector<TimedFrame> BeaconFlood(int seconds, int fakesPerSecond) {
+  std::vector<TimedFrame> frames;
+  for (int k = 0, i = 0; k < seconds * 10; ++k) {
+    for (; i * 10 < (k + 1) * fakesPerSecond; ++i) {
+      const std::array<BYTE, 6> fake = {0x06, 0x66, static_cast<BYTE>(i >> 16), static_cast<BYTE>(i >> 8),
+                                        static_cast<BYTE>(i), 0x00};
+      frames.push_back({static_cast<double>(i) / fakesPerSecond,
+                        Radiotap(Beacon(fake, "free" + std::to_string(i)), {.mhz = 2412, .signal = -20})});
+    }
+    frames.push_back({k / 10.0 + 0.00005, Radiotap(Beacon(Mac(1), "Home", 0x0011), {.mhz = 2437, .signal = -60 - k / 10})});
+  }
+  std::stable_sort(frames.begin(), frames.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
+  return frames;
 }

@@ -1,18 +1,24 @@
 // Capture replay: frames under each link type become what the driver reports, malformed ones are
 // skipped, and a capture file plays on the device clock with its window, speed and loop.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "platform/base/trace.h"
 #include "platform/kernel/clock.h"
 #include "platform/ndis/capture/capture_radio.h"
 #include "tests/platform/kernel/tempdir.h"
 #include "tests/platform/ndis/capture_frames.h"
+#include "tests/platform/ndis/list_entries.h"
 #include "tests/platform/ndis/test_radio.h"
 
 namespace {
@@ -87,6 +93,14 @@ TEST(CaptureFrame, ModeNameAndChannelFromTheFrame) {
   EXPECT_EQ(out.bss.ssidLength, 5u);
   EXPECT_FALSE(out.nameRevealed);
   EXPECT_EQ(out.bss.dsConfig, 2462000u);
+
+  // A mesh point's beacon has neither the access point's nor the peer's bit.
+  for (const auto& [capability, mode] : {std::pair<WORD, ULONG>{0x0000, Ndis802_11AutoUnknown},
+                                         {0x0010, Ndis802_11AutoUnknown}, {0x0011, Ndis802_11Infrastructure},
+                                         {0x0003, Ndis802_11Infrastructure}}) {
+    ASSERT_EQ(Parse(kLinkIeee80211, Beacon(Mac(5), "mesh", capability), out), FrameKind::Network);
+    EXPECT_EQ(out.bss.infrastructureMode, mode) << capability;
+  }
 
   // A name element longer than a name keeps 32 bytes.
   ASSERT_EQ(Parse(kLinkIeee80211, Beacon(Mac(3), std::string(40, 'x')), out), FrameKind::Network);
@@ -304,19 +318,20 @@ class CaptureReplay : public ::testing::Test {
 
   // The networks of a scan that completes `ms` after the start: address byte 5 -> signal.
   static std::map<BYTE, LONG> Scan(CaptureRadio& radio, ULONGLONG at) {
-    const std::vector<BYTE> list = radio.ScanResult(kCaptureAdapter, at);
     std::map<BYTE, LONG> seen;
-    ULONG items = 0;
-    std::memcpy(&items, list.data(), 4);
-    std::size_t pos = 4;
-    for (ULONG i = 0; i < items; ++i) {
-      NDIS_WLAN_BSSID_EX e;
-      std::memcpy(&e, list.data() + pos, NDIS_WLAN_BSSID_EX_FIXED);
-      seen[e.MacAddress[5]] = e.Rssi;
-      pos += e.Length;
-    }
-    EXPECT_EQ(pos, list.size());
+    for (const auto& e : ListEntries(radio.ScanResult(kCaptureAdapter, at))) seen[e.head.MacAddress[5]] = e.head.Rssi;
     return seen;
+  }
+  // Scans at the device clock's present until `done` holds: a live capture's frames come through a
+  // thread of its own, so the test waits for it (never long: the frames are written by then).
+  template <class Done>
+  static std::map<BYTE, LONG> ScanUntil(CaptureRadio& radio, Done done) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done(radio) && std::chrono::steady_clock::now() < giveUp) {
+      Scan(radio, DeviceClock::Now());
+      std::this_thread::yield();
+    }
+    return Scan(radio, DeviceClock::Now());
   }
   std::map<BYTE, LONG> ScanAt(CaptureRadio& radio, double seconds) {
     return Scan(radio, start + static_cast<ULONGLONG>(seconds * 1000));
@@ -475,6 +490,81 @@ TEST_F(CaptureReplay, MemoryFollowsTheNetworksHeardNotTheFile) {
   EXPECT_EQ(radio->stats().frames, 2000u);
 }
 
+// A beacon flood: ten thousand made-up networks a second, each heard once and louder than the one
+// real access point, over a window of an hour. Every scan's list fits the adapter's largest answer
+// and holds the real network with its latest signal; what the source keeps stays bounded.
+TEST_F(CaptureReplay, ABeaconFloodKeepsTheRealNetworkListedInBoundedMemory) {
+  constexpr int kSeconds = 6;
+  const std::vector<TimedFrame> frames = BeaconFlood(kSeconds, 10000);
+  CaptureOptions options;
+  options.windowMs = 3600 * 1000;
+  auto radio = Open(frames, options);
+  ASSERT_TRUE(radio);
+  std::size_t most = 0;
+  for (int s = 1; s <= kSeconds; ++s) {
+    SCOPED_TRACE(s);
+    const std::vector<BYTE> list = radio->ScanResult(kCaptureAdapter, start + static_cast<ULONGLONG>(s) * 1000 - 10);
+    EXPECT_LE(list.size(), kMaxBssidListBytes);
+    most = std::max(most, radio->NetworksHeld());
+    const auto entries = ListEntries(list);
+    const auto real =
+        std::find_if(entries.begin(), entries.end(), [](const ListEntry& e) { return e.head.MacAddress[0] == 0x02; });
+    ASSERT_NE(real, entries.end());
+    EXPECT_EQ(real->head.Rssi, -59 - s) << "the last beacon's";
+    EXPECT_GT(entries.size(), 5000u);
+  }
+  EXPECT_LE(most, 2 * kMostBssidListEntries);
+}
+
+TEST_F(CaptureReplay, APipeIsReadLiveEachFrameWhenItComes) {
+  using Seen = std::map<BYTE, LONG>;
+  const std::string fifo = dir.Path("live");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  auto radio = CaptureRadio::Open(fifo, {}, start, error);  // no writer yet: opened at once all the same
+  ASSERT_TRUE(radio) << error;
+  EXPECT_EQ(Scan(*radio, DeviceClock::Now() + 1000), Seen{});
+
+  // The writer starts late, and its frames are an hour apart: each plays as it comes.
+  const std::string file = dir.Path("frames.pcap");
+  WritePcap(file, kLinkIeee80211, {{0, Beacon(Mac(1), "One")}, {3600, Beacon(Mac(2), "Two")}});
+  const std::string bytes = TempDir::Read(file);
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  DeviceClock::Advance(30000);
+  ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  EXPECT_EQ(ScanUntil(*radio, [](CaptureRadio& r) { return r.stats().frames == 2; }), (Seen{{1, kDefault}, {2, kDefault}}));
+  // The window counts from when they came, not from the open.
+  DeviceClock::Advance(9000);
+  EXPECT_EQ(Scan(*radio, DeviceClock::Now()).size(), 2u);
+  DeviceClock::Advance(2000);
+  EXPECT_EQ(Scan(*radio, DeviceClock::Now()), Seen{});
+
+  // The writer's end is the capture's end.
+  ::close(writer);
+  ScanUntil(*radio, [](CaptureRadio& r) { return r.stats().passes > 0; });
+  EXPECT_EQ(radio->stats().passes, 1u);
+  EXPECT_EQ(radio->stats().frames, 2u);
+}
+
+TEST_F(CaptureReplay, ALoopReopensWithoutWaitingAndRefusesAFolderOrADevice) {
+  SetTraceEnabled(false);
+  for (const std::string what : {"fifo", "folder", "device"}) {
+    SCOPED_TRACE(what);
+    auto radio = Open(Walk(), {.loop = true});
+    ASSERT_TRUE(radio);
+    const std::string path = dir.Path("walk" + std::to_string(files) + ".pcap");
+    EXPECT_EQ(ScanAt(*radio, 10.0).size(), 2u);
+    std::filesystem::remove(path);
+    const bool made = what == "fifo"     ? ::mkfifo(path.c_str(), 0600) == 0
+                      : what == "folder" ? std::filesystem::create_directory(path)
+                                         : ::symlink("/dev/zero", path.c_str()) == 0;
+    ASSERT_TRUE(made);
+    EXPECT_EQ(ScanAt(*radio, 40.0), (std::map<BYTE, LONG>{}));  // returns: nothing more is heard
+    EXPECT_EQ(radio->stats().passes, 1u);
+  }
+}
+
 TEST_F(CaptureReplay, FilesThatAreNoCaptureOfTheAirAreRefused) {
   SetTraceEnabled(false);
   const std::string text = dir.Path("notes.txt");
@@ -491,6 +581,7 @@ TEST_F(CaptureReplay, FilesThatAreNoCaptureOfTheAirAreRefused) {
   const std::pair<std::string, std::string> cases[] = {
       {dir.Path("missing.pcap"), "cannot open the capture file"},
       {dir.Path(""), "folder"},
+      {"/dev/zero", "a device"},
       {empty, "is empty"},
       {text, "not a pcap or pcapng capture"},
       {truncated, "not a pcap or pcapng capture"},

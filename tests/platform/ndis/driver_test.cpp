@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/base/lasterror.h"
+#include "platform/base/trace.h"
+#include "platform/base/ustring.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/devices.h"
 #include "platform/kernel/files.h"
@@ -18,9 +22,12 @@ HANDLE OpenNds() { return CreateFile(u"NDS0:", kAccess, 3, nullptr, OPEN_EXISTIN
 
 // One request: the head, then room for the value.
 struct Request {
-  explicit Request(NDIS_OID oid, LPCWSTR adapter, DWORD valueRoom = 4) : bytes(NDISUIO_REQUEST_HEAD + valueRoom, 0) {
-    std::memcpy(bytes.data() + offsetof(NDISUIO_QUERY_OID, Oid), &oid, sizeof oid);
-    std::memcpy(bytes.data() + offsetof(NDISUIO_QUERY_OID, ptcDeviceName), &adapter, sizeof adapter);
+  explicit Request(NDIS_OID oid, LPCWSTR adapter, DWORD valueRoom = 4) {
+    BYTE head[NDISUIO_REQUEST_HEAD] = {};
+    std::memcpy(head + offsetof(NDISUIO_QUERY_OID, Oid), &oid, sizeof oid);
+    std::memcpy(head + offsetof(NDISUIO_QUERY_OID, ptcDeviceName), &adapter, sizeof adapter);
+    bytes.assign(std::begin(head), std::end(head));
+    bytes.resize(NDISUIO_REQUEST_HEAD + valueRoom, 0);
   }
   BOOL Query(HANDLE h) {
     returned = 0xDEAD;
@@ -125,6 +132,44 @@ TEST_F(Driver, AdapterNamesInServiceOrderEndedByEmptyName) {
   EXPECT_FALSE(DeviceIoControl(nds, IOCTL_NDISUIO_QUERY_OID_VALUE, nullptr, 0, names, sizeof names, &returned, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
   CloseHandle(nds);
+}
+
+// Hundreds of interfaces (containers, VLANs, bridges): the answer holds as many whole names as its
+// 2048 bytes take, the wireless ones first, in the service's order, and the trace names the rest.
+TEST_F(Driver, AdapterNamesBeyondTheAnswerAreLeftOutWirelessFirst) {
+  radio->adapters.clear();
+  std::string leftOut;
+  for (int i = 0; i < 300; ++i) {
+    const std::u16string name = u"veth" + Utf8ToUtf16(std::to_string(1000 + i));  // 8 characters and a zero
+    radio->adapters.push_back({name, false});
+    if (i >= 112) leftOut += (leftOut.empty() ? "" : ", ") + Utf16ToUtf8(name);
+  }
+  radio->adapters.insert(radio->adapters.begin() + 150, {u"wlan0", true});
+  radio->adapters.push_back({u"wlan1", true});
+  std::vector<std::string> traces;
+  SetTraceSink([&](std::string_view line) { traces.emplace_back(line); });
+  SetTraceEnabled(true);
+  HANDLE nds = OpenNds();
+  WCHAR names[NDIS_ADAPTER_NAMES_MAX_ANSWER / 2 + 8];
+  DWORD returned = 0;
+  const BOOL ok = DeviceIoControl(nds, IOCTL_NDIS_GET_ADAPTER_NAMES, nullptr, 0, names, NDIS_ADAPTER_NAMES_MAX_ANSWER,
+                                  &returned, nullptr);
+  SetTraceEnabled(false);
+  SetTraceSink(nullptr);
+  CloseHandle(nds);
+  ASSERT_TRUE(ok);
+  // 1024 units hold the two wireless names (12 units), 112 others (1008) and the end.
+  EXPECT_EQ(returned, (12 + 112 * 9 + 1) * 2u);
+  std::vector<std::u16string> got;
+  for (std::size_t pos = 0; names[pos] != 0; pos += got.back().size() + 1) got.emplace_back(names + pos);
+  EXPECT_EQ(names[returned / 2 - 1], 0);
+  ASSERT_EQ(got.size(), 114u);
+  EXPECT_EQ(got[0], u"veth1000");
+  EXPECT_EQ(got[111], u"veth1111");
+  EXPECT_EQ(got[112], u"wlan0") << "in the service's order";
+  EXPECT_EQ(got[113], u"wlan1");
+  EXPECT_EQ(traces, std::vector<std::string>{"NDS0: the names of 188 adapters do not fit the 2048-byte answer and are "
+                                             "left out: " + leftOut});
 }
 
 TEST_F(Driver, MediumAnswersWirelessOrNot) {

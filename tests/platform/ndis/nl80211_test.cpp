@@ -9,6 +9,7 @@
 #include "platform/kernel/devices.h"
 #include "platform/kernel/files.h"
 #include "platform/ndis/nl80211/radio_nl80211.h"
+#include "tests/platform/ndis/list_entries.h"
 #include "tests/platform/ndis/nl80211_messages.h"
 
 namespace {
@@ -17,33 +18,8 @@ using namespace nltest;
 
 constexpr std::array<BYTE, 6> kAp = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
 
-struct Entry {
-  NDIS_WLAN_BSSID_EX head;
-  std::vector<BYTE> ies;
-};
-
-// The entries of an NDIS_802_11_BSSID_LIST_EX, walked by their Length.
-std::vector<Entry> Entries(const std::vector<BYTE>& list) {
-  std::vector<Entry> out;
-  ULONG items = 0;
-  std::memcpy(&items, list.data(), 4);
-  std::size_t pos = 4;
-  for (ULONG i = 0; i < items; ++i) {
-    Entry e;
-    EXPECT_LE(pos + NDIS_WLAN_BSSID_EX_FIXED, list.size());
-    if (pos + NDIS_WLAN_BSSID_EX_FIXED > list.size()) break;
-    std::memcpy(&e.head, list.data() + pos, NDIS_WLAN_BSSID_EX_FIXED);
-    EXPECT_LE(pos + e.head.Length, list.size());
-    e.ies.assign(list.begin() + static_cast<long>(pos + NDIS_WLAN_BSSID_EX_FIXED),
-                 list.begin() + static_cast<long>(pos + NDIS_WLAN_BSSID_EX_FIXED + e.head.IELength));
-    out.push_back(e);
-    pos += e.head.Length;
-  }
-  return out;
-}
-
-Entry EntryOf(const Nl80211Bss& bss) {
-  auto entries = Entries(EncodeBssidList({bss.entry}));
+ListEntry EntryOf(const Nl80211Bss& bss) {
+  auto entries = ListEntries(EncodeBssidList({bss.entry}));
   return entries.at(0);
 }
 
@@ -73,7 +49,7 @@ TEST(Nl80211Message, AnAccessPointBecomesItsDriverEntry) {
   EXPECT_EQ(parsed.seenMsAgo, 120u);
   EXPECT_TRUE(parsed.associated);
 
-  const Entry e = EntryOf(parsed);
+  const ListEntry e = EntryOf(parsed);
   EXPECT_EQ(0, std::memcmp(e.head.MacAddress, kAp.data(), 6));
   EXPECT_EQ(e.head.Ssid.SsidLength, 8u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.head.Ssid.Ssid), 8), "wpa2-net");
@@ -119,7 +95,7 @@ TEST(Nl80211Message, BssWithoutElementsKeepsItsFixedFields) {
   std::vector<std::string> problems;
   ASSERT_TRUE(Parse(ScanResultMessage(bss), parsed, &problems));
   EXPECT_TRUE(problems.empty());
-  const Entry e = EntryOf(parsed);
+  const ListEntry e = EntryOf(parsed);
   EXPECT_EQ(e.head.Ssid.SsidLength, 0u);
   EXPECT_EQ(e.head.Privacy, 1u);
   EXPECT_EQ(e.ies, Fixed(0x0102030405060708ull, 100, 0x0011));
@@ -138,7 +114,9 @@ TEST(Nl80211Message, AdHocPeersAndCapabilityBits) {
       {0x0001, std::nullopt, Ndis802_11Infrastructure, 0, false},
       {0x0002, NL80211_BSS_STATUS_IBSS_JOINED, Ndis802_11IBSS, 0, true},
       {0x0012, NL80211_BSS_STATUS_AUTHENTICATED, Ndis802_11IBSS, 1, false},
-      {0x0000, NL80211_BSS_STATUS_ASSOCIATED, Ndis802_11Infrastructure, 0, true},
+      {0x0000, NL80211_BSS_STATUS_ASSOCIATED, Ndis802_11AutoUnknown, 0, true},  // a mesh point
+      {0x0010, std::nullopt, Ndis802_11AutoUnknown, 1, false},                    // a secured mesh point
+      {0x0003, std::nullopt, Ndis802_11Infrastructure, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.capability);
@@ -341,7 +319,7 @@ Nl80211Bss Bss(BYTE last, const std::string& name, std::optional<unsigned> seen)
 
 std::vector<std::string> Names(const std::vector<BYTE>& list) {
   std::vector<std::string> names;
-  for (const auto& e : Entries(list)) {
+  for (const auto& e : ListEntries(list)) {
     names.emplace_back(reinterpret_cast<const char*>(e.head.Ssid.Ssid), e.head.Ssid.SsidLength);
     names.back() += "/" + std::to_string(e.head.MacAddress[5]);
   }
@@ -376,7 +354,7 @@ TEST(Nl80211List, ThreeHundredNetworks) {
   }
   const auto list = BuildBssidList(bsses, kNl80211FreshnessMs);
   EXPECT_GT(list.size(), 8192u);
-  const auto entries = Entries(list);
+  const auto entries = ListEntries(list);
   ASSERT_EQ(entries.size(), 300u);
   for (int i = 0; i < 300; i += 37) {
     EXPECT_EQ(entries[i].head.MacAddress[5], static_cast<BYTE>(i));

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/base/ustring.h"
+#include "platform/kernel/clock.h"
 #include "platform/ndis/radio.h"
 #include "platform/ndis/sim/radio_sim.h"
 #include "platform/ndis/sim/scenario.h"
@@ -69,6 +70,13 @@ TEST(ScenarioFile, MistakesNameFileLineAndField) {
       {"{\"adapters\": [{\"name\": \"WLAN1\", \"wireless\": true, \"associated\": \"00:00:00:00:00:09\"}],"
        " \"networks\": []}",
        "t.json:1: adapters[0].associated: 00:00:00:00:00:09 is not a network of this scenario"},
+      {"{\"adapters\": [{\"name\": \"WLAN1\", \"wireless\": true, \"unplugged\": [[100, 100]]}], \"networks\": []}",
+       "t.json:1: adapters[0].unplugged[0][1]: must come after the start"},
+      {"{\"adapters\": [{\"name\": \"WLAN1\", \"wireless\": true, \"unplugged\": [[0, 500], [400, 900]]}],"
+       " \"networks\": []}",
+       "t.json:1: adapters[0].unplugged[1][0]: times must not go back"},
+      {"{\"adapters\": [{\"name\": \"WLAN1\", \"wireless\": true, \"unplugged\": [5]}], \"networks\": []}",
+       "t.json:1: adapters[0].unplugged[0]: must be [from ms, to ms]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
@@ -306,6 +314,24 @@ TEST(ScenarioBeacon, HiddenNamesAndDriverForms) {
   EXPECT_EQ(peer.dsConfig, 7115000u);
   EXPECT_EQ(peer.ies[10] & 0x03, 0x02);  // IBSS
   EXPECT_EQ(Elements(peer.ies).count(6), 1u);
+}
+
+// An unplugged adapter is not listed from the start of its time away until its end.
+TEST(ScenarioRadioSource, AnUnpluggedAdapterIsAwayForItsTimes) {
+  DeviceClock::UseVirtualTime(SYSTEMTIME{2008, 1, 2, 1, 0, 0, 0, 0});
+  ScenarioRadio radio(Parse(R"({"adapters": [{"name": "ETH1", "wireless": false},
+      {"name": "WLAN1", "wireless": true, "unplugged": [[1000, 2000], [5000, 6000]]}], "networks": []})"));
+  auto names = [&] {
+    std::vector<std::u16string> out;
+    for (const auto& a : radio.Adapters()) out.push_back(a.name);
+    return out;
+  };
+  const std::vector<std::u16string> both = {u"ETH1", u"WLAN1"}, wired = {u"ETH1"};
+  for (const auto& [at, want] : {std::pair{0, both}, {999, both}, {1000, wired}, {1999, wired}, {2000, both},
+                                 {5500, wired}, {6000, both}}) {
+    DeviceClock::Advance(static_cast<DWORD>(at - static_cast<int>(DeviceClock::Now())));
+    EXPECT_EQ(names(), want) << at;
+  }
 }
 
 TEST(ScenarioRadioSource, AssociationFollowsTheStepsWhileInRange) {

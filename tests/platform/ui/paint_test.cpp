@@ -30,6 +30,34 @@ TEST_F(UiTest, SeveralInvalidationsMakeOnePaintOfTheirUnion) {
   EXPECT_EQ(paint, (RECT{5, 5, 70, 80}));
 }
 
+// Two windows closed one after the other uncover two places; the parent's invalid rectangle spans
+// both and its erase reaches a child that neither covered, so the child must paint again.
+TEST_F(UiTest, AChildUnderAParentsGrownInvalidAreaPaintsAgain) {
+  HWND parent = Top(0, 30, 200, 200);
+  HWND child = Child(parent, 1, 80, 80, 40, 40);
+  hook = [&](HWND h, UINT m, WPARAM, LPARAM) -> LRESULT {
+    if (m != WM_PAINT || h != child) return kNotHandled;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    HBRUSH red = CreateSolidBrush(kRed);
+    const RECT all{0, 0, 40, 40};
+    FillRect(dc, &all, red);
+    DeleteObject(red);
+    EndPaint(h, &ps);
+    return 0;
+  };
+  WindowSystem::PumpPending();
+  ASSERT_EQ(ScreenPixel(100, 130), kRed);
+  HWND first = Top(0, 30, 60, 60);
+  HWND second = Top(140, 170, 60, 60);
+  WindowSystem::PumpPending();
+  DestroyWindow(first);
+  DestroyWindow(second);
+  WindowSystem::PumpPending();
+  EXPECT_EQ(ScreenPixel(100, 130), kRed) << "the child is drawn again over its parent's erase";
+  EXPECT_EQ(ScreenPixel(10, 40), GetSysColor(COLOR_WINDOW)) << "the parent repaints what was uncovered";
+}
+
 TEST_F(UiTest, EraseUsesTheClassBackgroundAndOnlyWhenAsked) {
   HWND w = Top(0, 30, 40, 40);
   WindowSystem::PumpPending();

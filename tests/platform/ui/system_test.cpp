@@ -11,12 +11,26 @@ TEST_F(UiTest, ScreenMetricsWorkAreaAndTaskBarFollowTheScreen) {
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 240);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 320);
   DeviceShell::Start();
-  DeviceScreen::SetSize(480, 640);
-  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-  EXPECT_EQ(work, (RECT{0, 52, 480, 640}));
-  RECT bar;
-  GetWindowRect(DeviceShell::TaskBar(), &bar);
-  EXPECT_EQ(bar, (RECT{0, 0, 480, 52}));
+  // Screens that hold QVGA twice over in both directions are two pixels a unit; the program sees
+  // units, the surface pixels.
+  struct Case {
+    int width, height, scale;
+    RECT work;
+  };
+  for (const Case& c : {Case{480, 640, 2, {0, 26, 240, 320}}, Case{640, 480, 2, {0, 26, 320, 240}},
+                        Case{240, 400, 1, {0, 26, 240, 400}}, Case{400, 240, 1, {0, 26, 400, 240}}, Case{480, 480, 1, {0, 52, 480, 480}},
+                        Case{479, 640, 1, {0, 52, 479, 640}}, Case{1080, 1920, 2, {0, 52, 540, 960}}}) {
+    DeviceScreen::SetSize(c.width, c.height);
+    EXPECT_EQ(DeviceScreen::Scale(), c.scale) << c.width << "x" << c.height;
+    EXPECT_EQ(DeviceScreen::GetSurface()->Width(), c.width);
+    EXPECT_EQ(DeviceScreen::GetSurface()->Scale(), c.scale);
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(work, c.work) << c.width << "x" << c.height;
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), c.work.right);
+    RECT bar;
+    GetWindowRect(DeviceShell::TaskBar(), &bar);
+    EXPECT_EQ(bar, (RECT{0, 0, c.work.right, c.work.top}));
+  }
 }
 
 TEST_F(UiTest, RotationSwapsTheScreenAndTellsTopLevelWindows) {

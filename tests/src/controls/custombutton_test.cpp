@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/base/ustring.h"
 #include "src/controls/CustomButton.h"
 #include "tests/src/controls/controls_test_util.h"
 
@@ -524,3 +525,35 @@ TEST_F(ButtonTest, TheSurfaceFollowsTheButtonsSize) {
 }
 
 }  // namespace
+
+// A translation longer than the 60-pixel button is drawn smaller inside its frame, up and down,
+// never cut at the edges (German "Unterbrechen", Russian "Остановить").
+TEST_F(ButtonTest, ALongTranslationIsDrawnSmallerInsideTheFrame) {
+  CCustomButton& b = dlg->suspend;
+  RECT client{};
+  // The button held or not, showing `text`: its pixels, row by row.
+  auto shown = [&](const char16_t* text, bool down) {
+    MainWindowLook(b, text, text, 100);
+    GetClientRect(b.m_hWnd, &client);
+    if (down) Down(b.m_hWnd, 30, 11);
+    std::vector<std::vector<COLORREF>> pixels(static_cast<std::size_t>(client.bottom));
+    for (int y = 0; y < client.bottom; ++y)
+      for (int x = 0; x < client.right; ++x) pixels[static_cast<std::size_t>(y)].push_back(At(b.m_hWnd, x, y));
+    if (down) Up(b.m_hWnd, 200, 11);
+    return pixels;
+  };
+  for (bool down : {false, true}) {
+    const auto blank = shown(u" ", down);
+    for (const char16_t* text : {u"Unterbrechen", u"Остановить", u"Продолжить", u"Suspend"}) {
+      const auto drawn = shown(text, down);
+      int ink = 0;
+      for (std::size_t y = 3; y + 3 < drawn.size(); ++y) {
+        const std::size_t w = drawn[y].size();
+        for (std::size_t x : {std::size_t{2}, w - 3})  // just inside the frame
+          EXPECT_EQ(drawn[y][x], blank[y][x]) << Utf16ToUtf8(text) << (down ? " down" : " up") << " at " << x << "," << y;
+        for (std::size_t x = 4; x + 4 < w; ++x) ink += drawn[y][x] != blank[y][x];
+      }
+      EXPECT_GT(ink, 60) << Utf16ToUtf8(text);
+    }
+  }
+}

@@ -86,13 +86,16 @@ TEST_P(TabScreenTest, StripHeightAndBoldMeasuringFollowTheScreenSize) {
 INSTANTIATE_TEST_SUITE_P(Screens, TabScreenTest,
                          ::testing::Values(ScreenCase{240, 320, 25, 12}, ScreenCase{320, 240, 25, 12},
                                            ScreenCase{321, 240, 50, 24}, ScreenCase{240, 321, 50, 24},
-                                           ScreenCase{480, 640, 50, 24}),
+                                           ScreenCase{240, 400, 50, 24}, ScreenCase{480, 480, 50, 24},
+                                           // Drawn at twice QVGA: in its units it is QVGA.
+                                           ScreenCase{480, 640, 25, 12}, ScreenCase{640, 480, 25, 12},
+                                           ScreenCase{1080, 1920, 50, 24}),
                          [](const auto& c) {
                            return std::to_string(c.param.width) + "x" + std::to_string(c.param.height);
                          });
 
 TEST_F(TabTest, AFontThatCannotBeMadeFallsBackToTwelvePixelTahoma) {
-  Start(480, 640);
+  Start(240, 400);
   auto ctrl = Make(400, 100, {u"Scanner"});
   EXPECT_EQ(ctrl->GetTab(0)->TabRect.right, 50 + BoldWidth(u"Scanner", 24) + 4);
   ctrl->SetTabFont(nullptr, TRUE);
@@ -397,7 +400,7 @@ TEST_F(TabTest, TabsAreFilledOutlinedOpenTowardsThePageAndTheBaseLineGapsUnderTh
 }
 
 TEST_F(TabTest, AtTheLargeSizeTheFirstTabStartsUnderTheButtonArea) {
-  Start(480, 640);
+  Start(480, 480);
   auto ctrl = Make(464, 344, kManyLabels);
   ctrl->UpdateWindow();
   ASSERT_EQ(ctrl->GetBackButtonState(), CCustomTabCtrl::kButtonShown);

@@ -1,8 +1,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "platform/base/ustring.h"
 #include "platform/kernel/registry.h"
 
 #include "netdata_fixture.h"
@@ -60,18 +62,50 @@ TEST_F(Export, PresentAccessPointLineIsExact) {
 }
 
 TEST_F(Export, EveryRecordInEnumerationOrderWithTheTextsOfEachValue) {
-  // 0 goes absent; 1 is automatic mode with WEP; 2 a peer with WPA; 3 open with a TAB in its name;
-  // 4 has a privacy value beyond the known ones.
+  // 0 goes absent; 1 is automatic mode with WEP; 2 a peer with WPA; 3 open with a TAB in its name,
+  // written as "?" so that the row keeps its ten fields; 4 has a privacy value beyond the known ones.
   Merge({Entry(1, u"Gone", -80, 0, 1, 1)});
   DeviceClock::UseVirtualTime(LocalTime(2012, 12, 31, 23, 59, 58));
   Merge({Entry(2, u"Auto", -50, 1, 2, 3), Entry(3, u"Peer", -51, 3, 0, 4), Entry(4, u"Caf\te", -52, 0, 1, 5),
          Entry(5, u"Odd", -53, 2, 1, 165)});
   EXPECT_EQ(Lines(),
             u"Odd\t-53\t165\tAP\tWEP\t-53\t-53\t12/12/31 23:59:58\t12/12/31 23:59:58\t00-11-22-00-00-05\r\n"
-            u"Caf\te\t-52\t5\tAP\tOpen\t-52\t-52\t12/12/31 23:59:58\t12/12/31 23:59:58\t00-11-22-00-00-04\r\n"
+            u"Caf?e\t-52\t5\tAP\tOpen\t-52\t-52\t12/12/31 23:59:58\t12/12/31 23:59:58\t00-11-22-00-00-04\r\n"
             u"Peer\t-51\t4\tPeer\tWPA\t-51\t-51\t12/12/31 23:59:58\t12/12/31 23:59:58\t00-11-22-00-00-03\r\n"
             u"Auto\t-50\t3\tAP\tWEP\t-50\t-50\t12/12/31 23:59:58\t12/12/31 23:59:58\t00-11-22-00-00-02\r\n"
             u"Gone\t--\t1\tAP\tOpen\t-80\t-80\t08/04/29 13:05:09\t08/04/29 13:05:09\t00-11-22-00-00-01\r\n");
+}
+
+// Hostile names: every C0 and C1 control and DEL is written as "?" (no row is broken, no escape
+// sequence reaches the file); everything else, the characters around them included, stays exact.
+TEST_F(Export, ControlCharactersInNamesAreWrittenAsQuestionMarks) {
+  struct Case {
+    std::u16string name, written;
+  } cases[] = {
+      {u"tab\there", u"tab?here"},
+      {u"line\nfeed\r\n", u"line?feed??"},
+      {u"\x1B[2Jclear", u"?[2Jclear"},
+      {u"\x1B]0;title\a", u"?]0;title?"},
+      {u"csi\x9B" u"31m\x80\x9F", u"csi?31m??"},
+      {u"del\x7F\x01\x1F", u"del???"},
+      {u"~\xA0\xE9\u2028\U0001F600 \"%s%n", u"~\xA0\xE9\u2028\U0001F600 \"%s%n"},
+  };
+  std::vector<SCAN_ENTRY> entries;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    entries.push_back(Entry(static_cast<BYTE>(i), cases[i].name.c_str(), -50, 0, 1, 6));
+  Merge(entries);
+  const std::u16string lines = Lines();
+  std::size_t rows = 0, at = 0;
+  for (std::size_t end; (end = lines.find(u"\r\n", at)) != std::u16string::npos; at = end + 2, ++rows) {
+    const std::u16string row = lines.substr(at, end - at);
+    EXPECT_EQ(std::count(row.begin(), row.end(), u'\t'), 9) << rows;
+    EXPECT_EQ(std::count_if(row.begin(), row.end(), [](char16_t c) { return c == u'\r' || c == u'\n' || c == 0x1B; }), 0);
+    const std::size_t index = std::stoul(Utf16ToUtf8(row.substr(row.size() - 2)), nullptr, 16);
+    ASSERT_LT(index, std::size(cases));
+    EXPECT_EQ(row.substr(0, row.find(u'\t')), cases[index].written) << index;
+  }
+  EXPECT_EQ(rows, std::size(cases));
+  EXPECT_EQ(at, lines.size());
 }
 
 TEST_F(Export, HeaderAndFixedTextsFollowTheLanguage) {

@@ -14,7 +14,7 @@
 #include "platform/gfx/gdi.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/resources.h"
-#include "platform/ui/ctl_menu.h"
+#include "platform/ui/controls/menu.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resdefs.h"
 #include "platform/ui/screen.h"

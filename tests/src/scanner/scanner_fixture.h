@@ -18,7 +18,7 @@
 #include "src/scanner/ScannerDlg.h"
 #include "src/wifi/WifiVarn.h"
 #include "tests/platform/ndis/test_radio.h"
-#include "tests/platform/ui/ctl_test_util.h"
+#include "tests/platform/ui/controls/controls_test_util.h"
 
 inline constexpr COLORREF kStarColour = RGB(0, 0, 200);
 inline constexpr COLORREF kBarFill = RGB(50, 255, 50);

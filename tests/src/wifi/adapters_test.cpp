@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "platform/base/ustring.h"
 #include "platform/kernel/devices.h"
 #include "tests/src/wifi/wifi_fixture.h"
 
@@ -45,6 +46,22 @@ TEST_F(Adapters, ListsWirelessAdaptersInServiceOrder) {
     EXPECT_EQ(r.list, c.list);
     EXPECT_EQ(r.size, c.list.size() * 2);
   }
+}
+
+// A machine with 300 interfaces (containers, bridges, VLANs) whose names take more than the 2048
+// bytes of the adapter-name answer, its one wireless adapter last: it is listed, and scanned.
+TEST_F(Adapters, TheWirelessAdapterAmongThreeHundredInterfacesIsListedAndScanned) {
+  radio->adapters.clear();
+  for (int i = 0; i < 300; ++i) radio->adapters.push_back({u"br-" + Utf8ToUtf16(std::to_string(100000 + i)), false});
+  radio->adapters.push_back({u"WLAN1", true});
+  radio->list = EncodeBssidList({TestNetwork(1, "Cafe")});
+  CWifiVarn wifi;
+  const ListResult r = List(wifi);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.list, u"WLAN1");
+  const auto entries = ScanOnce(wifi);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(std::u16string(entries[0].Ssid), u"Cafe");
 }
 
 TEST_F(Adapters, TracesEachStep) {

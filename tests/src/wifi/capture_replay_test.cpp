@@ -149,7 +149,8 @@ bool ReadSighting(const BYTE* data, std::size_t n, int link, Sighting& s) {
   const std::size_t bodySize = size - header;
   std::copy(f + 16, f + 22, s.bssid.begin());
   const WORD capability = Le16(body + 10);
-  s.mode = (capability & 0x02) ? 0 : 1;
+  // An access point sets the ESS bit, a peer the IBSS bit alone, a mesh point neither.
+  s.mode = (capability & 0x01) ? 1 : (capability & 0x02) ? 0 : 2;
   s.signal = signal.value_or(kDefaultSignal);
   s.security = SecurityOf(body, bodySize, (capability & 0x10) != 0);
   DWORD dsChannel = 0;
@@ -293,7 +294,7 @@ TEST_F(CaptureReplay, RealCapturesListWhatTheirFramesCarryWhileTheyAreHeard) {
   EXPECT_GT(channels.size(), 5u);
   EXPECT_GT(signals, 0u);  // radiotap and Prism signals come through
   EXPECT_GT(wentAbsent, 0u);
-  EXPECT_EQ(modes.size(), 1u);  // the shared captures hold access points only
+  EXPECT_EQ(modes, (std::set<DWORD>{1, 2}));  // access points, and the mesh point of the mesh capture
 }
 
 // Known networks of single-network captures: what their descriptions state.

@@ -256,6 +256,44 @@ TEST_F(Scan, GrowsTheListBufferForDensePlaces) {
   EXPECT_TRUE(HasTrace("CWifiVarn::GetBSSIDs: failed to get list. Err: 122"));
 }
 
+// The scan cycle's buffer grows to the list's item count, so that every entry is decoded, and is
+// kept: the next read of as many entries reuses it. An item count that the list's bytes cannot
+// hold grows it no further than those bytes could.
+TEST_F(Scan, AGrowingBufferTakesEveryEntryAndIsKept) {
+  std::vector<BssDescription> many;
+  for (int i = 0; i < 300; ++i) {
+    many.push_back(TestNetwork(static_cast<BYTE>(i), "Street"));
+    many.back().bssid[4] = static_cast<BYTE>(i >> 8);
+  }
+  radio->list = EncodeBssidList(many);
+  CWifiVarn wifi;
+  std::vector<SCAN_ENTRY> entries(128);
+  DWORD count = 0;
+  auto read = [&] {
+    wifi.RefreshBSSIDs(u"WLAN1");
+    DeviceClock::Advance(static_cast<DWORD>(radio->scanMs));
+    return wifi.GetBSSIDs(u"WLAN1", entries, count);
+  };
+  ASSERT_TRUE(read());
+  ASSERT_EQ(count, 300u);
+  EXPECT_EQ(entries[299].MacAddress[4], 1);
+  EXPECT_EQ(entries[299].MacAddress[5], 299 & 0xFF);
+  EXPECT_TRUE(HasTrace("CWifiVarn::GetBSSIDs: received 300 entries."));
+  const SCAN_ENTRY* kept = entries.data();
+  ASSERT_TRUE(read());
+  EXPECT_EQ(count, 300u);
+  EXPECT_EQ(entries.data(), kept) << "the grown buffer serves again";
+
+  std::vector<BYTE> claims = EncodeBssidList({TestNetwork(1), TestNetwork(2), TestNetwork(3)});
+  const ULONG huge = 0xFFFFFFFF;
+  std::memcpy(claims.data(), &huge, 4);
+  radio->list = claims;
+  entries.clear();
+  ASSERT_TRUE(read());
+  EXPECT_EQ(count, 3u);
+  EXPECT_LE(entries.size(), claims.size() / NDIS_WLAN_BSSID_EX_FIXED);
+}
+
 // Out of memory while growing the kept buffer is a failed read like a list that does not fit, and
 // the adapter's lock is free afterwards for every thread.
 TEST_F(Scan, AFailedGrowthFailsTheReadAndReleasesTheLock) {

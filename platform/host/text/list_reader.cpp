@@ -1,0 +1,156 @@
+#include "platform/host/text/list_reader.h"
+
+#include <algorithm>
+
+#include "platform/base/ustring.h"
+#include "platform/gfx/gdi.h"
+#include "platform/ui/controls/commctrl.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+constexpr int kMaxColumns = 64;
+constexpr int kMaxCell = 512;
+constexpr int kScratchWidth = 2048;
+constexpr int kScratchHeight = 64;
+
+HWND FindIn(HWND h) {
+  if (!IsWindowVisible(h)) return nullptr;
+  if (IsListView(h)) return h;
+  for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (HWND f = FindIn(c)) return f;
+  return nullptr;
+}
+
+LRESULT SendCustomDraw(HWND list, NMLVCUSTOMDRAW& cd, DWORD stage) {
+  cd.nmcd.hdr.hwndFrom = list;
+  cd.nmcd.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+  cd.nmcd.hdr.code = NM_CUSTOMDRAW;
+  cd.nmcd.dwDrawStage = stage;
+  HWND parent = GetParent(list);
+  if (!parent) return CDRF_DODEFAULT;
+  return SendMessage(parent, WM_NOTIFY, cd.nmcd.hdr.idFrom, reinterpret_cast<LPARAM>(&cd));
+}
+
+}  // namespace
+
+bool IsListView(HWND h) { return WideCompareNoCase(GetClassNameString(h), u"SysListView32") == 0; }
+
+HWND FindVisibleListView() {
+  HWND desktop = GetDesktopWindow();
+  for (HWND t = desktop ? GetWindow(desktop, GW_CHILD) : nullptr; t; t = GetWindow(t, GW_HWNDNEXT))
+    if (HWND f = FindIn(t)) return f;
+  return nullptr;
+}
+
+std::vector<ListColumn> ListColumns(HWND list) {
+  std::vector<ListColumn> out;
+  for (int i = 0; i < kMaxColumns; ++i) {
+    char16_t buffer[kMaxCell] = {};
+    LVCOLUMNW col;
+    col.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_FMT;
+    col.pszText = buffer;
+    col.cchTextMax = kMaxCell;
+    if (!SendMessage(list, LVM_GETCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&col))) break;
+    buffer[kMaxCell - 1] = 0;
+    ListColumn c;
+    c.heading.assign(buffer, WideLength(buffer));
+    c.width = std::max(0, col.cx);
+    c.right = (col.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::u16string ListCellText(HWND list, int item, int column) {
+  char16_t buffer[kMaxCell] = {};
+  LVITEMW it;
+  it.iSubItem = column;
+  it.pszText = buffer;
+  it.cchTextMax = kMaxCell;
+  SendMessage(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&it));
+  buffer[kMaxCell - 1] = 0;
+  // The list may point at its own text instead of copying it.
+  const char16_t* text = it.pszText ? it.pszText : buffer;
+  std::size_t n = 0;
+  while (n < kMaxCell - 1 && text[n]) ++n;
+  return std::u16string(text, n);
+}
+
+std::vector<std::vector<std::u16string>> ListTexts(HWND list) {
+  const int columns = std::max<int>(static_cast<int>(ListColumns(list).size()), 1);
+  const int count = std::max(0, static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)));
+  std::vector<std::vector<std::u16string>> rows(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    for (int c = 0; c < columns; ++c) rows[static_cast<std::size_t>(i)].push_back(ListCellText(list, i, c));
+  return rows;
+}
+
+std::vector<std::vector<ListCell>> ReadListCells(HWND list, const std::vector<ListColumn>& columns, int first, int count) {
+  std::vector<std::vector<ListCell>> rows;
+  if (count <= 0) return rows;
+  rows.reserve(static_cast<std::size_t>(count));
+  COLORREF listText = static_cast<COLORREF>(SendMessage(list, LVM_GETTEXTCOLOR, 0, 0));
+  if (listText == CLR_DEFAULT) listText = GetSysColor(COLOR_WINDOWTEXT);
+  COLORREF listBk = static_cast<COLORREF>(SendMessage(list, LVM_GETTEXTBKCOLOR, 0, 0));
+  if (listBk == CLR_DEFAULT || listBk == CLR_NONE) listBk = GetSysColor(COLOR_WINDOW);
+
+  // What the owner draws goes into a scratch bitmap; the cells stand on one row at its top.
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = dc ? CreateCompatibleBitmap(dc, kScratchWidth, kScratchHeight) : nullptr;
+  HGDIOBJ old = bitmap ? SelectObject(dc, bitmap) : nullptr;
+  const int rowHeight = kScratchHeight / 2;
+
+  NMLVCUSTOMDRAW cd;
+  cd.nmcd.hdc = dc;
+  cd.nmcd.rc = RECT{0, 0, kScratchWidth, rowHeight};
+  const LRESULT listResult = SendCustomDraw(list, cd, CDDS_PREPAINT);
+  for (int item = first; item < first + count; ++item) {
+    std::vector<ListCell> row;
+    int total = 0;
+    for (const ListColumn& c : columns) total += c.width;
+    cd.nmcd.rc = RECT{0, 0, total, rowHeight};
+    cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item);
+    cd.iSubItem = 0;
+    cd.clrText = listText;
+    cd.clrTextBk = listBk;
+    LRESULT itemResult = CDRF_DODEFAULT;
+    if (!(listResult & CDRF_SKIPDEFAULT) && (listResult & CDRF_NOTIFYITEMDRAW)) {
+      if (dc) SaveDC(dc);
+      itemResult = SendCustomDraw(list, cd, CDDS_ITEMPREPAINT);
+      if (dc) RestoreDC(dc, -1);
+    }
+    const bool rowSkipped = (listResult & CDRF_SKIPDEFAULT) || (itemResult & CDRF_SKIPDEFAULT);
+    const COLORREF rowText = cd.clrText == CLR_DEFAULT ? listText : cd.clrText;
+    const COLORREF rowBk = cd.clrTextBk == CLR_DEFAULT ? listBk : cd.clrTextBk;
+    int x = 0;
+    for (std::size_t col = 0; col < columns.size(); ++col) {
+      ListCell cell;
+      cell.color = rowText;
+      cell.skipped = rowSkipped;
+      const RECT box{x, 0, x + columns[col].width, rowHeight};
+      x += columns[col].width;
+      if (!rowSkipped && (itemResult & CDRF_NOTIFYSUBITEMDRAW)) {
+        cd.nmcd.rc = box;
+        cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item);
+        cd.iSubItem = static_cast<int>(col);
+        cd.clrText = rowText;
+        cd.clrTextBk = rowBk;
+        if (dc) SaveDC(dc);
+        const LRESULT cellResult = SendCustomDraw(list, cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM);
+        if (dc) RestoreDC(dc, -1);
+        cell.skipped = (cellResult & CDRF_SKIPDEFAULT) != 0;
+        if (cd.clrText != CLR_DEFAULT) cell.color = cd.clrText;
+        cell.graphic = cd.nmcd.rc.left > box.left;
+      }
+      cell.ownColor = cell.color != listText;
+      if (!cell.skipped) cell.text = ListCellText(list, item, static_cast<int>(col));
+      row.push_back(std::move(cell));
+    }
+    rows.push_back(std::move(row));
+  }
+  if (old) SelectObject(dc, old);
+  if (bitmap) DeleteObject(bitmap);
+  if (dc) DeleteDC(dc);
+  return rows;
+}
