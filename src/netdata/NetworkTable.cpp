@@ -554,10 +554,16 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
     if (prefetch) {
       if (i + 2 * kPrefetchAhead < count) Prefetch(&m_Index[Home(AddressKey(entries[i + 2 * kPrefetchAhead].MacAddress))]);
       if (i + kPrefetchAhead < count) {
-        const LONG ahead = m_Index[Home(AddressKey(entries[i + kPrefetchAhead].MacAddress))];
-        if (ahead >= 0) {
+        // The first slot's record is most likely the one to update; a new network's search reads
+        // the address of every record along its run, so those are asked for too.
+        const std::size_t mask = m_Index.size() - 1;
+        std::size_t slot = Home(AddressKey(entries[i + kPrefetchAhead].MacAddress));
+        for (int k = 0; k < 3; ++k, slot = (slot + 1) & mask) {
+          const LONG ahead = m_Index[slot];
+          if (ahead < 0) break;
           const RECORD& r = Record(ahead);
-          Prefetch(&r);
+          Prefetch(&r);  // its address leads
+          if (k > 0) continue;
           Prefetch(reinterpret_cast<const BYTE*>(&r) + sizeof r - 1);
           Prefetch(&Summary(ahead));
         }

@@ -70,6 +70,9 @@ class CNetworkTable {
   static constexpr std::size_t kNameBytes = 33;
   static constexpr BYTE kLongName = 0xFF;
   struct RECORD {
+    BYTE MacAddress[6];  // first: a search reads it, and a prefetch of the record's start brings it
+    BYTE NameLength;     // bytes of Name, or kLongName
+    BYTE Name[kNameBytes];
     DATE FirstSeen;
     DATE LastSeen;
     LONG Rssi;
@@ -78,10 +81,8 @@ class CNetworkTable {
     DWORD Security;
     LONG BestRssi;
     LONG WorstRssi;
-    BYTE MacAddress[6];
-    BYTE NameLength;  // bytes of Name, or kLongName
-    BYTE Name[kNameBytes];
   };
+  static_assert(sizeof(RECORD) == 80);
   struct BLOCK {
     RECORD Records[kBlockSize];
     SUMMARY Summaries[kBlockSize];
