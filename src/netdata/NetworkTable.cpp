@@ -431,7 +431,8 @@ void CNetworkTable::ForEachId(F&& visit) const {
   const LONG groups = (m_NextId + 15) / 16;  // ids 16g to 16g + 15 form group g, in bucket g mod 17
   for (LONG bucket = 0; bucket < kIdBuckets && bucket < groups; ++bucket) {
     for (LONG g = bucket + (groups - 1 - bucket) / 17 * 17; g >= 0; g -= 17) {
-      // A group of 16 never straddles two blocks.
+      // A group of 16 never straddles two blocks; a released block has no records.
+      if (!m_Blocks[static_cast<std::size_t>(16 * g) >> kBlockShift]) continue;
       const SUMMARY* group = &Summary(16 * g);
       for (LONG id = std::min(16 * g + 15, m_NextId - 1); id >= 16 * g; --id)
         if (group[id - 16 * g].Flags & kExists) visit(id);
@@ -505,7 +506,11 @@ void CNetworkTable::EraseId(ULONGLONG address) {
 bool CNetworkTable::AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE now) {
   const auto block = static_cast<std::size_t>(m_NextId) >> kBlockShift;
   try {
-    if (block == m_Blocks.size()) m_Blocks.push_back(std::make_unique<BLOCK>());  // zeroed: every place empty
+    if (block == m_Blocks.size()) {
+      m_BlockLive.reserve(m_Blocks.size() + 1);
+      m_Blocks.push_back(std::make_unique<BLOCK>());  // zeroed: every place empty
+      m_BlockLive.push_back(0);
+    }
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -525,6 +530,7 @@ bool CNetworkTable::AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE n
   r.BestRssi = r.WorstRssi = entry.Rssi;
   r.FirstSeen = r.LastSeen = now;
   ++m_NextId;
+  ++m_BlockLive[block];
   InsertId(id, address);
   Summarize(id, &name, SecondOf(now));
   m_Active.push_back(id);  // reserved by MergeScan
@@ -610,7 +616,7 @@ void CNetworkTable::AnnounceNewNetwork(const NETWORK_INFO& record) {
 
 bool CNetworkTable::GetById(LONG id, NETWORK_INFO& record) const {
   CLock lock(m_Lock);
-  if (id < 0 || id >= m_NextId || !(Flags(id) & kExists)) return false;
+  if (!Holds(id)) return false;
   ToInfo(id, record);
   return true;
 }
@@ -668,6 +674,7 @@ void CNetworkTable::PurgeStale() {
     present.reserve(m_Active.size());
     stale.reserve(m_IndexCount - std::min(m_IndexCount, m_Active.size()));
     for (std::size_t b = 0; b < m_Blocks.size(); ++b) {
+      if (!m_Blocks[b]) continue;
       const BLOCK& block = *m_Blocks[b];
       const std::size_t n = std::min(kBlockSize, static_cast<std::size_t>(m_NextId) - b * kBlockSize);
       for (std::size_t k = 0; k < n; ++k) {
@@ -701,12 +708,26 @@ void CNetworkTable::PurgeStale() {
     EraseId(AddressKey(Record(id).MacAddress));
     if (Record(id).NameLength == kLongName) m_LongNames.erase(id);
     Flags(id) = 0;
+    // A block all of whose numbers have been given and whose records are all gone goes too.
+    const std::size_t block = static_cast<std::size_t>(id) >> kBlockShift;
+    if (--m_BlockLive[block] == 0 && (block + 1) * kBlockSize <= static_cast<std::size_t>(m_NextId)) m_Blocks[block].reset();
   }
+}
+
+std::size_t CNetworkTable::OwnBytes() const {
+  CLock lock(m_Lock);
+  std::size_t bytes = m_Blocks.capacity() * sizeof(m_Blocks[0]) + m_BlockLive.capacity() * sizeof(m_BlockLive[0]) +
+                      (m_Index.capacity() + m_Active.capacity() + m_Display.capacity()) * sizeof(LONG);
+  for (const auto& block : m_Blocks) bytes += block ? sizeof(BLOCK) : 0;
+  bytes += m_LongNames.bucket_count() * sizeof(void*);
+  for (const auto& name : m_LongNames) bytes += sizeof name + 2 * sizeof(void*) + (name.second.capacity() + 1) * sizeof(char16_t);
+  return bytes;
 }
 
 void CNetworkTable::RemoveAll() {
   CLock lock(m_Lock);
   m_Blocks.clear();
+  m_BlockLive.clear();
   m_Index.clear();
   m_IndexCount = 0;
   m_IndexBits = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +41,8 @@ class CNetworkTable {
   // Drops absent records last seen over 120 s ago while a present record has the same name,
   // security and mode.
   void PurgeStale();
+  // The bytes the table holds for its records, their index and lists (what it asked the heap for).
+  std::size_t OwnBytes() const;
   void RemoveAll();
   // Writes "Fernwick.txt" in the program's folder, whole (SafeSaveFile): the old file is replaced
   // only by a complete one, a link of that name keeps its place. An empty table leaves an earlier
@@ -95,6 +98,10 @@ class CNetworkTable {
     return m_Blocks[static_cast<std::size_t>(id) >> kBlockShift]->Summaries[static_cast<std::size_t>(id) & (kBlockSize - 1)];
   }
   BYTE& Flags(LONG id) const { return Summary(id).Flags; }
+  // Whether a record of that number is in the table.
+  bool Holds(LONG id) const {
+    return id >= 0 && id < m_NextId && m_Blocks[static_cast<std::size_t>(id) >> kBlockShift] && (Flags(id) & kExists);
+  }
 
   // A time in whole seconds from m_Epoch (the first record's first sighting), or kNoSecond.
   LONG SecondOf(DATE date) const;
@@ -129,7 +136,10 @@ class CNetworkTable {
   mutable CRITICAL_SECTION m_Lock;
   CSettings& m_Settings;
   const CLanguageStrings& m_Languages;
+  // A block whose every record has been purged is released (null here): the places of networks
+  // long gone cost nothing, however many came and went. m_BlockLive counts each block's records.
   std::vector<std::unique_ptr<BLOCK>> m_Blocks;
+  std::vector<std::uint16_t> m_BlockLive;
   std::vector<LONG> m_Index;  // the address index's slots: an id, or -1 for an empty slot
   std::size_t m_IndexCount = 0;
   unsigned m_IndexBits = 0;

@@ -276,3 +276,35 @@ TEST_F(NetworkTable, NamesOfEveryKindComeBackExactly) {
   expectName(1, other);
   expectName(2, euros);
 }
+
+// Networks that come and go under new addresses, their old records purged as twins: the table's
+// memory follows the records it holds, not every network it has seen, and what it holds reads
+// back as ever (by number, in the list, in the export).
+TEST_F(NetworkTable, MemoryFollowsTheRecordsHeldWhenNetworksComeAndGo) {
+  constexpr DWORD kEach = 1000;
+  constexpr DWORD kRounds = 20;
+  std::vector<SCAN_ENTRY> scan;
+  for (DWORD round = 0; round < kRounds; ++round) {
+    scan.clear();
+    for (DWORD i = 0; i < kEach; ++i) scan.push_back(Entry(round * kEach + i, Utf8ToUtf16("n" + std::to_string(i))));
+    table->MergeScan(scan.data(), kEach);
+    table->PurgeStale();  // the last round's records, absent for 200 s, have present twins
+    AdvanceSeconds(200);
+  }
+  // Two rounds at most, blocks and index included, where twenty rounds' records were made.
+  EXPECT_LT(table->OwnBytes(), 2 * kEach * 140);
+  NETWORK_INFO r{};
+  EXPECT_FALSE(table->GetById(0, r));
+  EXPECT_FALSE(table->GetById(static_cast<LONG>((kRounds - 1) * kEach) - 1, r));
+  for (DWORD i = 0; i < kEach; ++i) {
+    ASSERT_TRUE(table->GetById(static_cast<LONG>((kRounds - 1) * kEach + i), r)) << i;
+    ASSERT_EQ(std::u16string_view(r.Ssid), Utf8ToUtf16("n" + std::to_string(i)));
+  }
+  const std::vector<LONG> listed = Listed();
+  ASSERT_EQ(listed.size(), kEach);
+  for (LONG id : listed) EXPECT_GE(id, static_cast<LONG>((kRounds - 1) * kEach));
+  // A new network still gets a number never given before.
+  Merge({Entry(999999, u"new")});
+  EXPECT_TRUE(table->GetById(static_cast<LONG>(kRounds * kEach), r));
+  EXPECT_EQ(std::u16string_view(r.Ssid), u"new");
+}
