@@ -697,8 +697,16 @@ void CNetworkTable::PurgeStale() {
       return ra.Security == rb.Security && ra.InfrastructureMode == rb.InfrastructureMode && SameName(a, b);
     };
     const CTwinIndex index(present.data(), present.size(), same);
+    // The same filter the other way: the few present keys left, in a bitmap small enough for the
+    // nearest cache, turn away most old records before their search of the index.
+    const CKeyFilter presentKeys(present.data(), present.size());
+    std::erase_if(stale, [&](const KEYED_ID& r) { return !presentKeys.MayHold(r.Hash); });
     for (std::size_t k = 0; k < stale.size(); ++k) {
-      if (k + kPrefetchAhead < stale.size()) index.Prefetch(stale[k + kPrefetchAhead].Hash);
+      // A search that finds a twin compares both records, which lie far apart in a large table.
+      if (k + kPrefetchAhead < stale.size()) {
+        index.Prefetch(stale[k + kPrefetchAhead].Hash);
+        Prefetch(&Record(stale[k + kPrefetchAhead].Id));
+      }
       if (index.Find(stale[k].Hash, [&](LONG a) { return same(a, stale[k].Id); })) dropped.push_back(stale[k].Id);
     }
   } catch (const std::bad_alloc&) {
