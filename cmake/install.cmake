@@ -4,6 +4,9 @@
 include(GNUInstallDirs)
 
 install(TARGETS fernwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The radio helper lies in the package's own library folder, where the program looks for it
+# (../lib/fernwick beside its bin folder); the package's postinst gives it its capabilities.
+install(TARGETS fernwick-radio RUNTIME DESTINATION lib/fernwick)
 
 # The manual page and the changelog are installed compressed, with no time stamp in the gzip
 # header so that two builds give the same bytes.
@@ -70,6 +73,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # free Tahoma and DejaVu Sans, which it needs, and the fonts it falls back on for network names in
 # other scripts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, fonts-dejavu-core")
+# libcap2-bin: setcap, which the postinst uses to give the radio helper its capabilities.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, fonts-dejavu-core, libcap2-bin")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, fonts-noto-core, fonts-symbola")
 include(CPack)

@@ -1,36 +1,72 @@
 #!/usr/bin/env bash
 # Sets up everything Fernwick needs on Debian 12, builds it, and runs the program or the tests.
 #
-#   tools/dev.sh run [device options...]   build and start the program
-#   tools/dev.sh test [PRESET]             build and run the whole test suite (PRESET: default, debug, asan)
+#   tools/dev.sh run [device options...]   build the program (nothing else) and start it
+#   tools/dev.sh test [PRESET]             build everything (tests, benchmarks) and run the whole suite (PRESET: default, debug, asan)
 #   tools/dev.sh fuzz NAME DURATION [libFuzzer options...]
 #                                          build the fuzz preset and run one fuzz target for DURATION
 #                                          (30s, 30m, 2h): NAME is a target of fuzz/ (registry, scenario,
 #                                          bssid_list, auth_mode, nl80211_bss, capture_frame, capture_file,
-#                                          script, text_render); the corpus
+#                                          script, monitor_live, text_render); the corpus
 #                                          grows in build/fuzz/corpus/NAME;
 #                                          FUZZ_JOBS=N runs N fuzzers at once and adds up their counts
 #   tools/dev.sh hwsim [BOOTS]             the nl80211 radio against a real kernel under qemu (root; see tools/hwsim_test.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-install_packages() {
-  local missing=()
+missing_packages() {
   while read -r pkg; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || echo "$pkg"
   done < tools/packages.txt
-  ((${#missing[@]} == 0)) && return
-  local sudo=()
-  [[ $(id -u) -ne 0 ]] && sudo=(sudo)
-  echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# apt-get with its errors shown and, while another program holds the package manager, one line
+# saying so: apt waits up to five minutes for the dpkg lock; the package lists' lock, which that
+# timeout does not cover, is waited for here as long.
+apt_get() {
+  local sudo=() log said=0 tries=0
+  [[ $(id -u) -ne 0 ]] && sudo=(sudo)
+  log=$(mktemp)
+  while true; do
+    if "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=300 "$@" 2>&1 |
+       while IFS= read -r line; do
+         [[ "$line" == "Waiting for cache lock: "* ]] || { echo "$line"; continue; }
+         ((said)) || echo "Waiting for the package manager: ${line#Waiting for cache lock: } (up to 5 minutes)" >&2
+         said=1
+       done > "$log"; then
+      rm -f "$log"
+      return 0
+    fi
+    if grep -q '^E: Could not get lock /var/lib/apt/lists/' "$log" && ((tries++ < 60)); then
+      ((said++)) || echo "Waiting for the package manager: $(grep -m1 '^E: Could not get lock' "$log" | cut -c4-) (up to 5 minutes)" >&2
+      sleep 5
+      continue
+    fi
+    grep -E '^(E|W):' "$log" >&2 || true
+    rm -f "$log"
+    return 1
+  done
+}
+
+install_packages() {
+  local missing
+  missing=$(missing_packages | xargs)
+  [[ -z "$missing" ]] && return
+  echo "Installing: $missing"
+  # A failed update leaves the old lists, with which the install may still work.
+  apt_get update || true
+  apt_get install -y --no-install-recommends $missing || true
+  missing=$(missing_packages | xargs)
+  [[ -z "$missing" ]] && return
+  echo "dev.sh: could not install $missing; install them by hand ($([[ $(id -u) -ne 0 ]] && echo "sudo ")apt-get install $missing) and run this again" >&2
+  exit 1
+}
+
+# build PRESET [TARGET]: the whole preset, or one target and what it needs.
 build() {
   cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1"
+  cmake --build --preset "$1" ${2:+--target "$2"}
 }
 
 command=${1:-}
@@ -38,7 +74,7 @@ shift || true
 case "$command" in
   run)
     install_packages
-    build default
+    build default fernwick
     exec build/default/src/app/fernwick "$@"
     ;;
   test)
@@ -51,7 +87,7 @@ case "$command" in
     name=${1:-}
     duration=${2:-}
     shift 2 || true
-    targets="registry scenario bssid_list auth_mode nl80211_bss capture_frame capture_file script text_render"
+    targets="registry scenario bssid_list auth_mode nl80211_bss capture_frame capture_file script monitor_live text_render"
     if [[ ! " $targets " == *" $name "* ]] || [[ ! "$duration" =~ ^([0-9]+)([smh]?)$ ]]; then
       echo "usage: tools/dev.sh fuzz NAME DURATION [libFuzzer options...]  (NAME: ${targets// /, }; DURATION: 30s, 30m, 2h)" >&2
       exit 2
@@ -67,6 +103,7 @@ case "$command" in
     mkdir -p "$corpus"
     case "$name" in
       scenario) cp -n platform/ndis/sim/default_scenario.json "$corpus/street.json" ;;
+      monitor_live) [[ -e "$corpus/seed" ]] || printf '\x32\x00\x00\x01\x00\x00\x08\x00\x00\x00\x00\x00\x80\x00\x00\x00\xff\xff\xff\xff\xff\xff\x02\x00\x00\x00\x00\x01\x02\x00\x00\x00\x00\x01\x10\x00\x01\x02\x03\x04\x05\x06\x07\x08\x64\x00\x11\x00\x00\x04net1\x14\x00\x01\x00\x02\x52\x57\x46\x06\x00\x00\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' > "$corpus/seed" ;;
       capture_file)  # the small shared captures, each after the target's option byte
         for f in "${FERNWICK_SHARED:-../shared}"/captures/*.*cap*; do
           if [[ -f "$f" && ! -e "$corpus/${f##*/}" && $(stat -c %s "$f") -lt 8192 ]]; then

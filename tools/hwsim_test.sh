@@ -7,10 +7,16 @@
 # down (scans refused), then once more after the station connected to the open network (the list
 # stars that access point). Each run's export file (Fernwick.txt) and the list in its dump are
 # compared with `iw dev wlan1 scan dump` read right after it on the same kernel. Then the interface
-# is renamed and removed under the running program, which must go on and end normally. Last the
-# guest is made crowded (see "The crowd" below): more than 128 networks over several radios, a name
-# holding a tab, a line feed and escape sequences, a mesh point, and more interfaces than the
-# 2048-byte adapter-name answer holds; the program's run there is compared with iw in the same way.
+# is renamed and removed under the running program, which must go on and end normally. Then, with
+# seven radios (access points on channels 1, 6, 11 and 36), the program runs as a plain user with
+# the radio helper holding its capabilities: scans triggered, the program's own CapEff 0;
+# --radio monitor:hwsim0 lists what nl80211 and iw list (the hidden network named once a client
+# probes it); monitor: on a sixth radio's managed interface hops and finds all four channels, removes
+# its monitor interface at the end and follows it down and up; a flood stays bounded; without the
+# capabilities the program names the missing one. Last the guest is made crowded (see "The crowd"
+# below): more than 128 networks over several radios, a name holding a tab, a line feed and escape
+# sequences, a mesh point, and more interfaces than the 2048-byte adapter-name answer holds; the
+# program's run there is compared with iw in the same way.
 #
 #   tools/hwsim_test.sh [BOOTS]     (run as root; tools/dev.sh hwsim builds first and calls this)
 #
@@ -23,13 +29,15 @@ RECIPE=${FERNWICK_HWSIM_RECIPE:-${FERNWICK_SHARED:-$ROOT/../shared}/hwsim}
 export HWSIM_DIR=${HWSIM_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/fernwick-hwsim}
 BOOTS=${1:-1}
 PROGRAM=$ROOT/build/default/src/app/fernwick
+HELPER=$ROOT/build/default/platform/ndis/helper/fernwick-radio
 # The faces the program draws with: Tahoma from the Wine fonts (opened by path), and DejaVu Sans for
 # fontconfig to fall back on.
 FONTS="/usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 [[ $(id -u) -eq 0 ]] || { echo "hwsim: run as root (qemu set-up and the guest image need it)" >&2; exit 2; }
-[[ -x $PROGRAM ]] || { echo "hwsim: build first: $PROGRAM is missing" >&2; exit 2; }
+[[ -x $PROGRAM && -x $HELPER ]] || { echo "hwsim: build first: $PROGRAM or $HELPER is missing" >&2; exit 2; }
 [[ -x $RECIPE/run.sh ]] || { echo "hwsim: no recipe at $RECIPE" >&2; exit 2; }
+command -v tcpdump >/dev/null || { echo "hwsim: tcpdump is missing (tools/packages.txt installs it)" >&2; exit 2; }
 for font in $FONTS; do [[ -f $font ]] || { echo "hwsim: $font is missing (tools/packages.txt installs it)" >&2; exit 2; }; done
 
 # The guest image, once: the kernel, busybox, hostapd and iw as Debian packages.
@@ -48,6 +56,15 @@ rm -rf "$TREE" && mkdir -p "$TREE/test" "$TREE/etc/fonts" "$TREE/usr/share/fonts
 strip -o "$TREE/test/fernwick" "$PROGRAM"  # its debug information would only slow the boot
 for lib in $(ldd "$PROGRAM" | awk '/=> \//{print $3} /^\s*\/lib/{print $1}'); do cp -L --parents "$lib" "$TREE"; done
 for font in $FONTS; do cp -L --parents "$font" "$TREE"; done
+# The radio helper where the program looks for it (../lib/fernwick beside /test), and setcap to give
+# it its capabilities in the guest, with their libraries.
+mkdir -p "$TREE/lib/fernwick"
+strip -o "$TREE/lib/fernwick/fernwick-radio" "$HELPER"
+cp /usr/sbin/setcap /usr/sbin/getcap "$TREE/test/"
+# A flood for monitor mode (tools/hwsim_inject.c) and tcpdump, the baseline it is measured against.
+cc -O2 -static -o "$TREE/test/hwsim_inject" tools/hwsim_inject.c
+cp "$(command -v tcpdump)" "$TREE/test/tcpdump"
+for lib in $(ldd "$HELPER" /usr/sbin/setcap "$(command -v tcpdump)" | awk '/=> \//{print $3} /^\s*\/lib/{print $1}' | sort -u); do cp -L --parents "$lib" "$TREE"; done
 cat >"$TREE/etc/fonts/fonts.conf" <<'CONF'
 <?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
@@ -113,6 +130,63 @@ wait $P
 echo $? >$D/rc
 echo "FWRUN unplug rc=$(cat $D/rc)"
 echo "FWTRACE unplug BEGIN"; grep -E 'Nl80211Radio|GetBSSIDs: (received [1-9]|failed)' $D/trace.txt | sed 's/Err: .*/Err: N/' | sort | uniq -c; echo "FWTRACE unplug END"
+GUEST
+# ---- The radio helper and monitor mode: the program as a plain user, the helper holding the
+# capabilities; --radio monitor: on hwsim0 and, with more radios on channels 1, 6, 11 and 36,
+# hopping on a monitor interface added on a radio of its own. Separate from the runs above.
+cat >>"$TREE/test/run" <<'GUEST'
+H=/lib/fernwick/fernwick-radio
+live() {  # live NAME SECONDS RADIO [WHILE]: unattended on real time as the user, ended by $SIG (TERM)
+  D=/tmp/$1; mkdir -p $D && chmod 777 $D
+  su scanner -c "cd $D && exec /test/fernwick --trace --radio $3 --registry $D/registry.reg --program-dir $D </dev/null >/dev/null 2>$D/trace.txt" &
+  P=$!
+  sleep 1; [ -n "$4" ] && eval "$4"
+  sleep $2
+  echo "FWCAPS $1 $(cat /proc/$P/comm) $(grep CapEff /proc/$P/status) helper $(grep CapEff /proc/$(pidof fernwick-radio | cut -d' ' -f1)/status 2>/dev/null)"
+  echo "FWIFACES $1 BEGIN"; iw dev | grep -E 'Interface|type'; echo "FWIFACES $1 END"
+  kill -${SIG:-TERM} $P; wait $P; echo "FWRUN $1 rc=$?"
+  for i in $(seq 1 30); do iw dev | grep -q fwmon || break; sleep 0.1; done
+  echo "FWAFTER $1 BEGIN"; iw dev | grep -E 'Interface|type'; echo "FWAFTER $1 END"
+  show $1 export $D/Fernwick.txt
+  echo "FWTRACE $1 BEGIN"; grep -E 'MonitorRadio|Nl80211Radio' $D/trace.txt | sort | uniq -c; echo "FWTRACE $1 END"
+  echo "FWIW $1 BEGIN"; iw dev wlan1 scan dump; echo "FWIW $1 END"
+}
+# The radios afresh (the runs above removed wlan1), seven of them: access points on channels 1, 6
+# (the three of the recipe), 11 and 36, the station wlan1, a sixth radio whose managed interface
+# (left down) gets a monitor interface from the helper for hopping, and a seventh that floods.
+kill $(cat /run/hostapd.pid) 2>/dev/null; sleep 0.5
+rmmod mac80211_hwsim && modprobe mac80211_hwsim radios=7 && ip link set hwsim0 up
+for ap in "wlan2 g 1 hop-1" "wlan3 g 11 hop-11" "wlan4 a 36 hop-36"; do
+  set -- $ap
+  printf 'interface=%s\ndriver=nl80211\nhw_mode=%s\nchannel=%s\nbeacon_int=20\ncountry_code=US\nssid=%s\n' $1 $2 $3 $4 >/tmp/$4.conf
+done
+hostapd -B -P /run/hostapd.pid -f /tmp/hostapd-hop.log /etc/hostapd-multi.conf /tmp/hop-1.conf /tmp/hop-11.conf /tmp/hop-36.conf
+for i in $(seq 1 100); do [ $(grep -c AP-ENABLED /tmp/hostapd-hop.log 2>/dev/null) -ge 4 ] && break; sleep 0.1; done
+echo "FWHOSTAPD $(grep -c AP-ENABLED /tmp/hostapd-hop.log) enabled: $(grep -o 'wlan[0-9_]*: AP-ENABLED' /tmp/hostapd-hop.log | tr '\n' ' ')"
+ip link set wlan1 up
+iw dev wlan1 scan freq 2412 2437 2462 5180 flush >/dev/null 2>&1
+# Without its capabilities the helper cannot capture: the program says which one it misses.
+live mon-nocap 0 monitor:hwsim0
+echo "FWSETCAP $(/test/setcap cap_net_admin,cap_net_raw+ep $H 2>&1 && echo ok) $(/test/getcap $H)"
+list helper scanner
+# hwsim0 hears every simulated radio; a client's directed probe names the hidden network (from the
+# sixth radio: wlan1 is still busy with the scans the program started).
+SIG=HUP live mon-hwsim 4 monitor:hwsim0 "ip link set wlan5 up; iw dev wlan5 scan freq 2437 ssid hidden-net >/dev/null; ip link set wlan5 down"
+live hop 5 monitor:wlan5,channels=1,6,11,36,dwell=200
+# Killed outright: the helper still removes the monitor interface when the program's end closes.
+SIG=KILL live hopall 1 monitor:wlan5
+# The monitor interface goes down under the program and comes back: the adapter goes and returns.
+SIG=INT live mon-unplug 3 monitor:wlan5,channels=6 'M=$(iw dev | sed -n "s/.*Interface \(fwmon[0-9]*\)/\1/p"); ip link set $M down; sleep 1.5; ip link set $M up'
+# A flood of made-up addresses from the seventh radio, as fast as the guest sends them: heard on
+# hwsim0 by tcpdump -w /dev/null (the baseline), then by the program, whose source must stay within
+# its bound and keep the real networks listed.
+iw phy $(cat /sys/class/net/wlan6/phy80211/name) interface add inj0 type monitor && ip link set inj0 up
+/test/tcpdump -Z root -i hwsim0 -w /dev/null 2>/tmp/tcpdump.txt & T=$!
+sleep 1; echo "FWINJECT tcpdump $(/test/hwsim_inject inj0 3 100000)"; sleep 0.5; kill -INT $T; wait $T
+echo "FWTCPDUMP $(grep -E 'captured|received|dropped' /tmp/tcpdump.txt | tr '\n' ' ')"
+live flood 1.5 monitor:hwsim0 'echo "FWINJECT flood $(/test/hwsim_inject inj0 3 100000)"'
+# The runs after these find the helper as they did before: without its capabilities.
+/test/setcap -r $H
 GUEST
 chmod +x "$TREE/test/run"
 
@@ -255,6 +329,84 @@ compare() {  # compare WHAT OURS REFERENCE [show [WANTED]]: WANTED (one pattern 
   return $ok
 }
 
+# ---- The radio helper and monitor mode (the guest's live runs): the program as a plain user holds
+# no capability, the helper holds the two; monitor: lists what nl80211 and iw list and, hopping,
+# finds the networks of channels 1, 6, 11 and 36; without the capabilities it names the missing one.
+# Rows of a monitor run against iw's: the same addresses, each with iw's channel and security, and
+# its name (the hidden network by the name its probe response told).
+compare_heard() {
+  local what=$1 our=$2 ref=$3 ok=0
+  [[ -n $our ]] || { echo "FAIL $what: no networks"; return 1; }
+  while IFS='|' read -r rmac rname rch rsig rsec; do
+    local want=$rname
+    [[ $rmac == 02:00:00:00:00:02 ]] && want=hidden-net
+    grep -q "^$rmac|$want|$rch|.*|$rsec$" <<<"$our" || { echo "FAIL $what: iw lists $rmac ${rname:-(hidden)} ch $rch $rsec, the program has: $(grep "^$rmac|" <<<"$our" || echo nothing)"; ok=1; }
+  done < <(echo "$ref" | sort -t'|' -k1,1 -u)
+  for mac in $(echo "$our" | cut -d'|' -f1); do
+    grep -q "^$mac|" <<<"$ref" || { echo "FAIL $what: the program lists $mac, iw does not"; ok=1; }
+  done
+  return $ok
+}
+radio_checks() {  # radio_checks LOG OUT
+  local log=$1 out=$2 ok=0 run
+  for run in helper mon-nocap mon-hwsim hop hopall mon-unplug; do unpack "$run" "$log" "$out/$run"; done
+  echo "radio helper: $(sed -n 's/^\[host [ 0-9.]*\] FWSETCAP //p' "$log" | tr -d '\r')"
+  grep -q "FWSETCAP ok" "$log" || { echo "FAIL: the helper could not be given its capabilities in the guest"; ok=1; }
+  # nl80211 as the plain user: the helper triggered the scans, the list matches iw's.
+  section FWTRACE helper "$log" | grep -q "are triggered" || { echo "FAIL helper: the user's scans were not triggered through the helper"; ok=1; }
+  compare "helper: the user's export" "$(exported "$out/helper")" "$(reference helper "$log")" show || ok=1
+  # Ended by SIGTERM (mon-nocap, hop), SIGHUP (mon-hwsim) and SIGINT (mon-unplug): normally, with the
+  # export; by SIGKILL (hopall): 137, and the helper cleans up all the same.
+  for run in mon-nocap mon-hwsim hop hopall mon-unplug flood; do
+    echo "trace ($run, the counts of frames heard left out):"; section FWTRACE "$run" "$log" | grep -v ': heard ' | sed 's/^/    /'
+    rc=$(sed -n "s/.*FWRUN $run rc=\([0-9]*\).*/\1/p" "$log")
+    want=$([[ $run == hopall ]] && echo 137 || echo 0)
+    [[ $rc == "$want" ]] || { echo "FAIL $run: the program ended with ${rc:-nothing} after its signal ($want wanted)"; ok=1; }
+    section FWAFTER "$run" "$log" | grep -q fwmon && { echo "FAIL $run: the monitor interface was left behind"; ok=1; }
+  done
+  section FWTRACE mon-nocap "$log" | grep -q "capturing needs CAP_NET_RAW" || { echo "FAIL mon-nocap: the missing capability was not named"; ok=1; }
+  # The process that parses frames holds nothing; the helper holds CAP_NET_ADMIN and CAP_NET_RAW only.
+  caps=$(sed -n 's/^\[host [ 0-9.]*\] FWCAPS mon-hwsim //p' "$log" | tr -d '\r')
+  echo "capabilities while listening: $caps"
+  [[ $caps =~ ^fernwick\ CapEff:[[:space:]]0000000000000000\ helper\ CapEff:[[:space:]]0000000000003000$ ]] ||
+    { echo "FAIL mon-hwsim: wanted the program's CapEff 0 and the helper's 3000"; ok=1; }
+  # hwsim0 hears all: the same networks as iw, and as the user's nl80211 run.
+  heard=$(exported "$out/mon-hwsim")
+  echo "monitor:hwsim0 heard:"; sed 's/^/    /' <<<"$heard"
+  compare_heard "mon-hwsim: monitor:hwsim0 against iw" "$heard" "$(reference mon-hwsim "$log")" || ok=1
+  [[ $(cut -d'|' -f1 <<<"$heard" | sort -u) == $(exported "$out/helper" | cut -d'|' -f1 | sort -u) ]] ||
+    { echo "FAIL mon-hwsim: monitor:hwsim0 and nl80211 list other addresses"; ok=1; }
+  # Hopping on the sixth radio's added monitor interface: a network on each channel.
+  hop=$(exported "$out/hop")
+  echo "hopping (channels=1,6,11,36):"; sed 's/^/    /' <<<"$hop"
+  for want in '|hop-1|1|' '|open-net|6|' '|hop-11|11|' '|hop-36|36|'; do
+    grep -qF "$want" <<<"$hop" || { echo "FAIL hop: nothing like $want heard"; ok=1; }
+  done
+  section FWIFACES hop "$log" | grep -q "Interface fwmon" || { echo "FAIL hop: no monitor interface was added"; ok=1; }
+  section FWAFTER hop "$log" | grep -q "Interface wlan5" || { echo "FAIL hop: the managed interface wlan5 did not stay"; ok=1; }
+  n=$(section FWTRACE hopall "$log" | sed -n 's/.*listening, \([0-9]*\) channels to hop, 250 ms each.*/\1/p' | head -1)
+  [[ ${n:-0} -ge 14 ]] || { echo "FAIL hopall: the default hop list has ${n:-no} channels"; ok=1; }
+  section FWTRACE mon-unplug "$log" | grep -q "capture stopped" && section FWTRACE mon-unplug "$log" | grep -q "listening again" ||
+    { echo "FAIL mon-unplug: the adapter did not go and come back with its interface"; ok=1; }
+  # The flood: bounded, the real networks kept; frames heard beside tcpdump's on the same air.
+  unpack flood "$log" "$out/flood"
+  flood=$(exported "$out/flood")
+  rows=$(grep -c . <<<"$flood")
+  tcpsent=$(sed -n 's/.*FWINJECT tcpdump \([0-9]*\).*/\1/p' "$log")
+  tcpgot=$(sed -n 's/.*FWTCPDUMP \([0-9]*\) packets captured.*/\1/p' "$log")
+  sent=$(sed -n 's/.*FWINJECT flood \([0-9]*\).*/\1/p' "$log")
+  heard=$(section FWTRACE flood "$log" | sed -n 's/.*heard \([0-9]*\) frames.*/\1/p' | sort -n | tail -1)
+  echo "flood: tcpdump -w /dev/null captured ${tcpgot:-?} of ${tcpsent:-?} frames sent in 3 s; the program heard ${heard:-?} of ${sent:-?}; its export lists $rows networks"
+  # The source holds at most 4,096 (the program's own table keeps every address it was ever given).
+  held=$(section FWTRACE flood "$log" | sed -n 's/.*; \([0-9]*\) networks held.*/\1/p' | sort -n | tail -1)
+  echo "flood: the source held at most ${held:-?} networks at once"
+  [[ -n $held && $held -le 4096 ]] || { echo "FAIL flood: the source held ${held:-?} networks, more than its bound"; ok=1; }
+  for want in '|open-net|6|' '|wpa2-net|6|' '|hop-1|1|' '|hop-11|11|' '|hop-36|36|'; do
+    grep -qF "$want" <<<"$flood" || { echo "FAIL flood: the real network like $want was lost"; ok=1; }
+  done
+  return $ok
+}
+
 # The crowd's run (see "The crowd" above): every BSS iw lists is in the export and on the screen as
 # iw has it, hostile name and mesh point included; more than 128 of them over several radios; every
 # export row has its ten fields and the dump holds the hostile name exactly; the mesh point's type is
@@ -344,6 +496,7 @@ for boot in $(seq 1 "$BOOTS"); do
   echo "hot-unplug (program exit ${unplug_rc:-?}):"; sed 's/^/    /' <<<"$unplug"
   { grep -q "received 3 entries" <<<"$unplug" && grep -q "failed to get list" <<<"$unplug" && [[ $unplug_rc == 0 ]]; } ||
     { echo "FAIL: the program did not read, then lose, the unplugged interface and end normally"; result=1; }
+  radio_checks "$log" "$out" || result=1
   crowd_checks "$log" "$out" || result=1
   echo "boot $boot: $((SECONDS - start)) s, $([[ $result == 0 ]] && echo PASS || echo FAIL)"
   ((result == 0)) && passed=$((passed + 1))

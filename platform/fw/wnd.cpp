@@ -364,6 +364,12 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_SETFOCUS:
       OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
       return TRUE;
+    case WM_KEYDOWN:
+      OnKeyDown(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+      return TRUE;
+    case WM_GETDLGCODE:
+      *result = OnGetDlgCode();
+      return TRUE;
     case WM_KILLFOCUS:
       OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
       return TRUE;
@@ -401,6 +407,8 @@ void CWnd::OnSettingChange(UINT, LPCWSTR) { Default(); }
 void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
 void CWnd::OnClose() { Default(); }
 void CWnd::OnSetFocus(CWnd*) { Default(); }
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+UINT CWnd::OnGetDlgCode() { return static_cast<UINT>(Default()); }
 void CWnd::OnKillFocus(CWnd*) { Default(); }
 void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 void CWnd::OnEnable(BOOL) { Default(); }

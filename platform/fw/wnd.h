@@ -113,6 +113,8 @@ class CWnd : public CObject {
   virtual void OnShowWindow(BOOL show, UINT status);
   virtual void OnClose();
   virtual void OnSetFocus(CWnd* old);
+  virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  virtual UINT OnGetDlgCode();
   virtual void OnKillFocus(CWnd* next);
   virtual void OnCaptureChanged(CWnd* wnd);
   virtual void OnEnable(BOOL enable);

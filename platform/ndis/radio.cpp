@@ -4,6 +4,7 @@
 #include "platform/base/ustring.h"
 #include "platform/kernel/files.h"
 #include "platform/ndis/capture/capture_radio.h"
+#include "platform/ndis/monitor/monitor_radio.h"
 #include "platform/ndis/nl80211/radio_nl80211.h"
 #include "platform/ndis/sim/radio_sim.h"
 
@@ -14,6 +15,7 @@ bool InstallRadio(std::u16string_view source, std::string& error) {
     auto real = std::make_shared<Nl80211Radio>();
     if (!real->WirelessInterfaces().empty()) {
       Trace("%s: no --radio given; a wireless interface is present, using nl80211", "InstallRadio");
+      real->StartHelper();
       InstallRadioSource(std::move(real));
       return true;
     }
@@ -25,6 +27,12 @@ bool InstallRadio(std::u16string_view source, std::string& error) {
     auto capture = OpenCaptureRadio(text, error);
     if (!capture) return false;
     InstallRadioSource(std::move(capture));
+    return true;
+  }
+  if (IsMonitorSource(text)) {
+    auto monitor = OpenMonitorRadio(text, error);
+    if (!monitor) return false;
+    InstallRadioSource(std::move(monitor));
     return true;
   }
   if (text == "sim") {
@@ -42,10 +50,12 @@ bool InstallRadio(std::u16string_view source, std::string& error) {
     }
     if (!ParseScenario(contents, file, scenario, error)) return false;
   } else if (text == "nl80211") {
-    InstallRadioSource(std::make_shared<Nl80211Radio>());
+    auto real = std::make_shared<Nl80211Radio>();
+    real->StartHelper();
+    InstallRadioSource(std::move(real));
     return true;
   } else {
-    error = "unknown radio source \"" + text + "\" (use sim, sim:FILE, capture:FILE or nl80211)";
+    error = "unknown radio source \"" + text + "\" (use sim, sim:FILE, capture:FILE, monitor:IFACE or nl80211)";
     return false;
   }
   InstallRadioSource(std::make_shared<ScenarioRadio>(std::move(scenario)));

@@ -34,8 +34,8 @@ class IRadioSource {
 };
 
 // Chooses the radio from the device's --radio option: "sim" (the built-in scenario), "sim:FILE"
-// (a scenario file), "capture:FILE" (a capture replayed, docs/capture.md) or "nl80211" (the
-// machine's adapters); empty picks nl80211 when the kernel reports a wireless interface and the
+// (a scenario file), "capture:FILE" (a capture replayed, docs/capture.md), "monitor:IFACE" (the
+// air heard live, docs/monitor.md) or "nl80211" (the machine's adapters); empty picks nl80211 when the kernel reports a wireless interface and the
 // built-in scenario otherwise. On failure returns false with a message for the user (naming the
 // file, line and field of a faulty scenario, the file of a capture that cannot be replayed) and
 // leaves the previous radio in place.

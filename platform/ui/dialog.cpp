@@ -1,11 +1,13 @@
 // Dialog templates, dialog windows, the modal loop and the dialog helpers.
 #include "platform/ui/dialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/base/geometry.h"
 #include "platform/base/lasterror.h"
@@ -517,7 +519,65 @@ LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-BOOL IsDialogMessage(HWND, MSG*) { return FALSE; }
+namespace {
+
+// Whether a control takes the focus from Tab: a tab stop, a button, or a control that wants the
+// arrow keys (a list, a slider), shown and enabled.
+bool TakesFocus(HWND hwnd) {
+  if (!IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd)) return false;
+  if (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_TABSTOP) return true;
+  const LRESULT code = SendMessage(hwnd, WM_GETDLGCODE, 0, 0);
+  return (code & (DLGC_BUTTON | DLGC_WANTARROWS)) != 0 && !(code & DLGC_STATIC);
+}
+
+// The controls of the dialog in tab order (their creation order), those of the shown pages and
+// containers inside it included.
+void CollectTabOrder(HWND parent, std::vector<HWND>& out) {
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(c)) continue;
+    if (TakesFocus(c)) out.push_back(c);
+    CollectTabOrder(c, out);  // a container that takes the focus itself (the tab strip) holds controls too
+  }
+}
+
+}  // namespace
+
+// The dialog keys of a desktop keyboard: Tab and Shift+Tab move the focus through the controls,
+// Space presses the focused button, Escape answers with the dialog's Cancel or No button where it
+// has one. Other keys go on to the focus window (arrows to a list or a slider, Enter to a list).
+BOOL IsDialogMessage(HWND dialog, MSG* msg) {
+  if (!msg || msg->message != WM_KEYDOWN || !IsWindow(dialog)) return FALSE;
+  if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
+  const LRESULT code = msg->hwnd == dialog ? 0 : SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+  switch (msg->wParam) {
+    case VK_TAB: {
+      if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return FALSE;
+      std::vector<HWND> order;
+      CollectTabOrder(dialog, order);
+      if (order.empty()) return TRUE;
+      const auto at = std::find(order.begin(), order.end(), GetFocus());
+      const bool back = GetKeyState(static_cast<int>(VK_SHIFT)) < 0;
+      std::size_t next = 0;
+      if (at == order.end()) next = back ? order.size() - 1 : 0;
+      else next = (static_cast<std::size_t>(at - order.begin()) + (back ? order.size() - 1 : 1)) % order.size();
+      SetFocus(order[next]);
+      return TRUE;
+    }
+    case VK_ESCAPE:
+      for (const int id : {IDCANCEL, IDNO})
+        if (HWND button = GetDlgItem(dialog, id); button && IsWindowEnabled(button)) {
+          PostMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+          return TRUE;
+        }
+      return FALSE;
+    case VK_SPACE:
+      if (!(code & DLGC_BUTTON) || (code & DLGC_STATIC)) return FALSE;
+      SendMessage(msg->hwnd, BM_CLICK, 0, 0);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
 
 SIZE GetDialogBaseUnitsOf(HWND dialog) {
   DialogData* d = DataOf(dialog);

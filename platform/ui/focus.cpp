@@ -43,12 +43,20 @@ HWND SetFocus(HWND hwnd) {
   if (w == s.focus) return old;
   if (w && (w->style & WS_DISABLED)) return old;
   s.focus = w;
+  if (s.focusCues) {  // the mark moves
+    if (old && Get(old)) InvalidateRect(old, nullptr, TRUE);
+    if (hwnd) InvalidateRect(hwnd, nullptr, TRUE);
+  }
   if (old && Get(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (hwnd && Get(hwnd) && S().focus == Get(hwnd)) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   return old;
 }
 
 HWND GetFocus() { return S().focus ? S().focus->handle : nullptr; }
+
+SHORT GetKeyState(int vk) {
+  return static_cast<SHORT>(vk == static_cast<int>(VK_SHIFT) && S().shiftDown ? 0x8000 : 0);
+}
 
 HWND SetActiveWindow(HWND hwnd) {
   State& s = S();

@@ -85,6 +85,7 @@ Window* FindPaint(Window* w) {
 }  // namespace
 
 HWND FindPaintTarget(HWND within) {
+  if (S().paintsHeld) return nullptr;
   Window* root = within ? Get(within) : S().desktop;
   if (!root || !IsVisibleChain(root)) return nullptr;
   Window* found = FindPaint(root);

@@ -16,6 +16,20 @@
 namespace ui {
 
 HWND HitTest(POINT pt);
+
+// The keyboard focus's mark, drawn over the focus window after each paint of it. A window with
+// children of its own (a list and its scroll bars) draws its own mark where it belongs: one over
+// the children would be half erased whenever a child repaints.
+void DrawFocusMark(HWND hwnd) {
+  RECT r;
+  if (!GetClientRect(hwnd, &r)) return;
+  for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (IsWindowVisible(c)) return;
+  HDC dc = GetDC(hwnd);
+  if (!dc) return;
+  WindowSystem::DrawFocusFrame(dc, r);
+  ReleaseDC(hwnd, dc);
+}
 HWND FindPaintTarget(HWND within);
 
 void ResetTimersAndQueue() {
@@ -47,6 +61,42 @@ bool RouteInput(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
   State& s = S();
   while (!s.input.empty()) {
     const RawInput in = s.input.front();
+    if (in.kind == RawInput::Key || in.kind == RawInput::Wheel) {
+      // Keys go to the focus window when it lies in the active window (not under a message box),
+      // or to its nearest shown ancestor when it is hidden (a page's view that hides its list),
+      // else to the active window; the wheel to the window under it.
+      Window* to = nullptr;
+      if (in.kind == RawInput::Key) {
+        Window* active = Get(GetActiveWindow());
+        to = s.focus && (!active || TopLevelOf(s.focus) == active) ? s.focus : nullptr;
+        while (to && !IsWindowVisible(to->handle)) to = to->parent && to->parent != s.desktop ? to->parent : nullptr;
+        if (!to) to = active;
+      } else {
+        to = Get(HitTest(in.pt));
+      }
+      const UINT message = in.kind == RawInput::Key ? WM_KEYDOWN : WM_MOUSEWHEEL;
+      if (!to) {
+        s.input.pop_front();
+        continue;
+      }
+      if (!InRange(message, first, last) || !MatchesWindow(filter, to->handle)) return false;
+      *out = MSG{};
+      out->hwnd = to->handle;
+      out->message = message;
+      out->wParam = in.kind == RawInput::Key ? static_cast<WPARAM>(in.value)
+                                              : MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(in.value)));
+      out->lParam = in.kind == RawInput::Key ? 1 : MakePointLParam(in.pt.x, in.pt.y);
+      out->time = static_cast<DWORD>(in.time);
+      out->pt = in.pt;
+      if (!remove) return true;
+      s.input.pop_front();
+      if (in.kind == RawInput::Key) {
+        s.shiftDown = in.shift;
+        if (!s.focusCues && s.focus) InvalidateRect(s.focus->handle, nullptr, FALSE);
+        s.focusCues = true;
+      }
+      return true;
+    }
     Window* target = s.capture;
     if (!target) target = Get(HitTest(in.pt));
     UINT message = in.kind == RawInput::Down ? WM_LBUTTONDOWN : in.kind == RawInput::Up ? WM_LBUTTONUP : WM_MOUSEMOVE;
@@ -227,6 +277,7 @@ LRESULT DispatchMessage(const MSG* msg) {
   if (msg->message == WM_PAINT) {
     // A window that does not validate would be painted forever.
     if (Window* again = Get(msg->hwnd)) ClearInvalid(again);
+    if (S().focusCues && S().focus && S().focus->handle == msg->hwnd) DrawFocusMark(msg->hwnd);
   }
   return r;
 }
@@ -280,6 +331,21 @@ ULONGLONG NextTimerDue() {
   return best;
 }
 
+bool FocusCuesShown() { return S().focusCues; }
+
+void HoldPaints(bool hold) { S().paintsHeld = hold; }
+
+void DrawFocusFrame(HDC dc, const RECT& r) {
+  if (r.right - r.left < 4 || r.bottom - r.top < 4) return;
+  const int x0 = r.left + 1, y0 = r.top + 1, x1 = r.right - 2, y1 = r.bottom - 2;
+  int k = 0;
+  auto dot = [&](int x, int y) { SetPixel(dc, x, y, (k++ / 2) % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0)); };
+  for (int x = x0; x < x1; ++x) dot(x, y0);
+  for (int y = y0; y < y1; ++y) dot(x1, y);
+  for (int x = x1; x > x0; --x) dot(x, y1);
+  for (int y = y1; y > y0; --y) dot(x0, y);
+}
+
 bool HasPendingWork() {
   MSG m;
   return Fetch(&m, nullptr, 0, 0, false);
@@ -323,6 +389,17 @@ void Push(RawInput::Kind kind, int x, int y) {
 void StylusDown(int x, int y) { Push(RawInput::Down, x, y); }
 void StylusMove(int x, int y) { Push(RawInput::Move, x, y); }
 void StylusUp(int x, int y) { Push(RawInput::Up, x, y); }
+void Key(UINT vk, bool shift) {
+  RawInput in{RawInput::Key, {0, 0}, DeviceClock::Now()};
+  in.value = static_cast<int>(vk);
+  in.shift = shift;
+  S().input.push_back(in);
+}
+void Wheel(int x, int y, int delta) {
+  RawInput in{RawInput::Wheel, {x, y}, DeviceClock::Now()};
+  in.value = delta;
+  S().input.push_back(in);
+}
 bool IsStylusDown() { return S().stylusDown; }
 
 }  // namespace DeviceInput

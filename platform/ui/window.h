@@ -269,6 +269,8 @@ BOOL ReleaseCapture();
 HWND GetCapture();
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
+// Negative while the key was down with the key message taken last (VK_SHIFT only).
+SHORT GetKeyState(int vk);
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 HWND GetForegroundWindow();
@@ -301,4 +303,13 @@ void PumpPending();
 // A full class table, for tests: until the next Reset, RegisterClass refuses every class with
 // `error`, so that a program's handling of a refused registration can be seen.
 void FailClassRegistrations(DWORD error = ERROR_NOT_ENOUGH_MEMORY);
+// While nobody can see the screen (the host's window minimized), no WM_PAINT is made: what became
+// invalid meanwhile waits, and is all painted once the hold ends.
+void HoldPaints(bool hold);
+// Whether the keyboard has been used since the reset: from then on the focus window shows a mark
+// (a stylus user never sees one).
+bool FocusCuesShown();
+// The focus mark's dotted frame just inside `r`, dark and light by turns so that it shows on any
+// face.
+void DrawFocusFrame(HDC dc, const RECT& r);
 }  // namespace WindowSystem

@@ -56,6 +56,9 @@ void Reset() {
   s.releaseAfterUp = nullptr;
   s.lastDown = {};
   s.stylusDown = false;
+  s.shiftDown = false;
+  s.focusCues = false;
+  s.paintsHeld = false;
   s.destroyListeners.clear();
   s.classFault = 0;
   ResetTimersAndQueue();

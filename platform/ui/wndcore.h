@@ -56,9 +56,11 @@ struct Timer {
 };
 
 struct RawInput {
-  enum Kind { Down, Move, Up } kind = Down;
+  enum Kind { Down, Move, Up, Key, Wheel } kind = Down;
   POINT pt;  // screen
   ULONGLONG time = 0;
+  int value = 0;  // the virtual key, or the wheel's delta
+  bool shift = false;
 };
 
 struct State {
@@ -78,6 +80,9 @@ struct State {
   UINT_PTR nextThreadTimerId = 0x7F00;
   std::deque<RawInput> input;
   bool stylusDown = false;
+  bool shiftDown = false;   // with the key message taken last
+  bool focusCues = false;   // a key has been used: the focus window shows its mark
+  bool paintsHeld = false;  // nobody sees the screen: no WM_PAINT is made
   Window* releaseAfterUp = nullptr;  // the capture to drop once the button-up has been handled
   struct {
     HWND target = nullptr;

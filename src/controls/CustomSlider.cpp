@@ -209,6 +209,28 @@ void CCustomSlider::Notify(UINT code) {
                 MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(m_Pos)), reinterpret_cast<LPARAM>(m_hWnd));
 }
 
+UINT CCustomSlider::OnGetDlgCode() { return DLGC_WANTARROWS; }
+
+void CCustomSlider::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  const bool forward = m_Horizontal ? key == VK_RIGHT : key == VK_DOWN;  // where the screen's coordinate grows
+  const bool back = m_Horizontal ? key == VK_LEFT : key == VK_UP;
+  if (!forward && !back) {
+    CWnd::OnKeyDown(key, repeat, flags);
+    return;
+  }
+  // The neighbouring position whose thumb lies that way (a reversed range runs the other way).
+  const int centre = CentreOf(m_Pos);
+  for (const int next : {Clamp(m_Pos - 1), Clamp(m_Pos + 1)}) {
+    const int c = CentreOf(next);
+    if (forward ? c > centre : c < centre) {
+      m_Pos = next;
+      Notify(kThumbPosition);
+      Repaint();
+      return;
+    }
+  }
+}
+
 void CCustomSlider::Press(CPoint point) {
   m_Pressed = true;
   SetCapture();

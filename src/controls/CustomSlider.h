@@ -52,6 +52,9 @@ class CCustomSlider : public CWnd {
   void OnLButtonDblClk(UINT flags, CPoint point) override;
   void OnLButtonUp(UINT flags, CPoint point) override;
   void OnMouseMove(UINT flags, CPoint point) override;
+  // A desktop's keyboard: the arrow keys move the thumb one position the way they point.
+  void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  UINT OnGetDlgCode() override;
 
  private:
   static void RegisterWindowClass();

@@ -175,7 +175,7 @@ CRect CCustomTabCtrl::StripRect() const {
   return r;
 }
 
-int CCustomTabCtrl::MeasureTabs() {
+int CCustomTabCtrl::MeasureTabs(int widest) {
   if (m_Tabs.empty()) return 0;
   const int h = m_StripHeight;
   CDC* dc = GetDC();
@@ -185,6 +185,8 @@ int CCustomTabCtrl::MeasureTabs() {
     CRect text;
     int w = 0;
     if (dc && dc->DrawText(tab->Text, -1, &text, DT_CALCRECT | DT_SINGLELINE) > 0) w = text.Width();
+    // A caption too wide for the strip keeps its tab within it; DrawText then draws it smaller.
+    w = std::min(w, std::max(0, widest - h - 4));
     tab->TabRect = CRect(x, 0, x + h + w + 4, h);
     tab->TextRect = CRect(x + h / 2, 0, x + h / 2 + w + 4, h - 1);
     x += h + w + 4;
@@ -234,11 +236,11 @@ void CCustomTabCtrl::UpdateLayout(LayoutMode mode, int index) {
   if (count == 0) return;
   const int reserved = ReservedWidth();
   auto recompute = [&] {
-    MeasureTabs();
+    MeasureTabs(width - reserved);
     PlaceTabs(reserved);
   };
   auto lastRight = [&] { return m_Tabs.back()->TabRect.right; };
-  PlaceTabs(reserved);
+  recompute();
   switch (mode) {
     case ScrollBack:
       if (m_FirstVisible > 0) {
@@ -495,6 +497,19 @@ void CCustomTabCtrl::OnLButtonDblClk(UINT flags, CPoint point) {
   PressAt(HitTestTab(point.x, point.y), flags, point);
   SendTabNotify(CTCN_DBLCLK, HitTestTab(point.x, point.y), point);
   Default();
+}
+
+UINT CCustomTabCtrl::OnGetDlgCode() { return DLGC_WANTARROWS; }
+
+void CCustomTabCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (key != VK_LEFT && key != VK_RIGHT) {
+    CWnd::OnKeyDown(key, repeat, flags);
+    return;
+  }
+  const int next = m_SelectedIndex + (key == VK_RIGHT ? 1 : -1);
+  if (next < 0 || next >= GetTabCount()) return;
+  SelectTab(next, TRUE);
+  SendTabNotify(CTCN_SELCHANGE, m_SelectedIndex, CPoint(0, 0));
 }
 
 void CCustomTabCtrl::OnLButtonUp(UINT, CPoint) {

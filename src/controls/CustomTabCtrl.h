@@ -5,6 +5,7 @@
 // the parent as WM_NOTIFY with a TAB_NOTIFY_INFO.
 #pragma once
 
+#include <climits>
 #include <vector>
 
 #include "platform/fw/afxwin.h"
@@ -118,9 +119,13 @@ class CCustomTabCtrl : public CWnd {
   void OnLButtonDown(UINT flags, CPoint point) override;
   void OnLButtonUp(UINT flags, CPoint point) override;
   void OnLButtonDblClk(UINT flags, CPoint point) override;
+  // A desktop's keyboard: Left and Right select the neighbouring tab, as a tap on it does.
+  void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  UINT OnGetDlgCode() override;
 
-  // The total width of the tabs laid edge to edge from x = 0, each H + label width + 4 wide.
-  int MeasureTabs();
+  // The total width of the tabs laid edge to edge from x = 0, each H + label width + 4 wide and at
+  // most `widest` (the room beside the scroll buttons, when they are shown).
+  int MeasureTabs(int widest = INT_MAX);
   // Hides the tabs before the first visible one and moves the rest to start at offset.
   void PlaceTabs(int offset);
   void UpdateLayout(LayoutMode mode, int index);

@@ -296,6 +296,11 @@ void CScannerDlg::OnLButtonDown(UINT flags, CPoint point) {
   CColoredDlg::OnLButtonDown(flags, point);
 }
 
+void CScannerDlg::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (m_ViewMode != VIEW_LIST && (key == VK_ESCAPE || key == VK_RETURN || key == VK_SPACE)) RestoreList();
+  else CColoredDlg::OnKeyDown(key, repeat, flags);
+}
+
 void CScannerDlg::OnPaint() {
   { CPaintDC paint(this); }
   // Each view shows its own child and hides the other (a child already so is left alone: no repaint).

@@ -43,6 +43,9 @@ class CScannerDlg : public CColoredDlg {
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void OnPaint() override;
   void OnLButtonDown(UINT flags, CPoint point) override;
+  // A desktop's keyboard: in the large or history view, Escape, Enter or Space is the tap that
+  // restores the list.
+  void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
 
   void OnGoLarge();
   void OnHistory();

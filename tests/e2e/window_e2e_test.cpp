@@ -7,6 +7,7 @@
 #include "tests/e2e/e2e_util.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -69,19 +70,22 @@ struct Child {
   }
 };
 
-Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1) {
+// Standard input and output are /dev/null; standard error too, or the file `errors` names.
+// `unset` names variables the child does not inherit.
+Child Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& errors = {},
+            const std::vector<std::string>& unset = {}) {
   Child c;
   c.pid = ::fork();
   if (c.pid == 0) {
+    for (const std::string& name : unset) ::unsetenv(name.c_str());
     for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 0);
     ::dup2(null, 1);
-    ::dup2(null, 2);
+    ::dup2(errors.empty() ? null : ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    (void)keepFd;
     ::execvp(args[0], args.data());
     ::_exit(127);
   }
@@ -365,6 +369,204 @@ TEST_F(WindowHostUnderX, AVgaWindowHasTheScreensPixelsAndItsTapsReachTheControls
   ASSERT_TRUE(drawn) << "Exit was never drawn at twice its place";
   Tap(w, exit.x, exit.y);
   EXPECT_EQ(program_.Wait(10000), 0) << "ended by Exit (a tap that missed leaves it running)";
+}
+
+// Whether `text` appears in the file within the time.
+bool Appears(const fs::path& file, const std::string& text, int ms) {
+  for (const auto end = Clock::now() + std::chrono::milliseconds(ms); Clock::now() < end; Pause(50))
+    if (e2e::ReadText(file).find(text) != std::string::npos) return true;
+  return false;
+}
+
+// The trace's word that a scan brought a network into the table (so that there is a list to export).
+constexpr const char* kScanned = "GetBSSIDs: processed one entry";
+
+// Closing the terminal the window was started from ends the program as its close button does.
+TEST_F(WindowHostUnderX, AHangupEndsTheWindowNormallyWithTheExportAndTheSettingsWritten) {
+  fs::create_directories(dir_ / "window");
+  FreshRegistry(dir_ / "window" / "registry.reg");
+  program_ = Spawn({FERNWICK_APP, "--trace", "--radio", "sim", "--program-dir", (dir_ / "window").string(), "--registry",
+                    (dir_ / "window" / "registry.reg").string()},
+                   {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}, dir_ / "stderr.txt");
+  ASSERT_NE(FindWindow(10000), 0u) << "no window on " << display_;
+  ASSERT_TRUE(Appears(dir_ / "stderr.txt", kScanned, 10000));
+  fs::remove(dir_ / "window" / "registry.reg");
+  ASSERT_EQ(::kill(program_.pid, SIGHUP), 0);
+  EXPECT_EQ(program_.Wait(10000), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "window" / "Fernwick.txt"));
+  EXPECT_TRUE(fs::exists(dir_ / "window" / "registry.reg"));
+}
+
+// The window carries the desktop icon for the window manager's task list: _NET_WM_ICON holds it
+// at its own size, pixel for pixel (as ARGB words).
+TEST_F(WindowHostUnderX, TheWindowAnnouncesTheProgramsIcon) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  const fs::path iconFile = fs::path(FERNWICK_SOURCE_DIR) / "data/icons/hicolor/48x48/apps/fernwick.png";
+  ASSERT_TRUE(png_image_begin_read_from_file(&png, iconFile.c_str())) << iconFile;
+  png.format = PNG_FORMAT_RGBA;
+  std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(png));
+  ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr));
+
+  program_ = Spawn({FERNWICK_APP, "--radio", "sim", "--program-dir", dir_.string(), "--registry", (dir_ / "registry.reg").string()},
+                   {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+  const Window w = FindWindow(10000);
+  ASSERT_NE(w, 0u) << "no window on " << display_;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(x_, w, XInternAtom(x_, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL, &type, &format,
+                               &count, &after, &data),
+            Success);
+  std::vector<unsigned long> words;  // format 32 comes as longs
+  if (data) words.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+  if (data) XFree(data);
+  ASSERT_EQ(words.size(), 2 + static_cast<std::size_t>(png.width) * png.height);
+  EXPECT_EQ(words[0], png.width);
+  EXPECT_EQ(words[1], png.height);
+  int differing = 0;
+  for (std::size_t i = 0; i + 2 < words.size(); ++i) {
+    const unsigned char* p = &rgba[i * 4];
+    const unsigned long argb = (static_cast<unsigned long>(p[3]) << 24) | (p[0] << 16) | (p[1] << 8) | p[2];
+    differing += (words[i + 2] & 0xFFFFFFFFul) != argb;
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+// A display that is named but not there (a stale forwarding) is no display, whichever video driver
+// SDL falls back to: with no terminal either, the program scans unattended until a signal.
+class UnreachableDisplay : public e2e::ScratchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnreachableDisplay, MeansNoDisplay) {
+  int free = 150;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(free))) ++free;
+  std::vector<std::string> env = {"DISPLAY=:" + std::to_string(free), "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir_.string(),
+                                  "ASAN_OPTIONS=detect_leaks=0"};
+  if (GetParam()) env.push_back("WAYLAND_DISPLAY=fernwick-no-such-display");
+  Child program = Spawn({FERNWICK_APP, "--trace", "--radio", "sim", "--program-dir", dir_.string(), "--registry",
+                         (dir_ / "registry.reg").string()},
+                        env, dir_ / "stderr.txt", {"SDL_VIDEODRIVER"});
+  EXPECT_TRUE(Appears(dir_ / "stderr.txt", "no display and no terminal", 10000));
+  ASSERT_TRUE(Appears(dir_ / "stderr.txt", kScanned, 10000));
+  ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
+  EXPECT_EQ(program.Wait(10000), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "Fernwick.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(XAloneOrBesideWayland, UnreachableDisplay, ::testing::Values(false, true));
+
+// The keyboard alone, through every view: Tab and Shift+Tab move the focus (with its mark), the
+// arrows move the list's row and a slider's thumb and switch the tabs, Enter opens a network's menu
+// as a tap does, the arrows and Enter choose in it, Escape closes it and returns from a view, Space
+// presses a button. Each step is checked against the window before it; the settings the keys
+// changed are in the registry at the end.
+class KeyboardWalk : public WindowHostUnderX {
+ protected:
+  // Keys through the X server's own input, to the focused window.
+  void Keys(const std::string& keys) {
+    if (keys.empty()) return;
+    const std::string cmd = "DISPLAY=" + display_ + " xdotool key --delay 60 " + keys;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    XSync(x_, False);
+  }
+  // The window once it has stopped changing after the keys (but for the clock and the indicator)
+  // for a second: two scans at the fastest speed (a list restored from a view fills at the next).
+  Shot After(const std::string& keys) {
+    Keys(keys);
+    Shot last = Capture(window_);
+    int same = 0;
+    for (const auto end = Clock::now() + std::chrono::seconds(10); same < 4 && Clock::now() < end;) {
+      Pause(250);
+      Shot now = Capture(window_);
+      same = Differ(last, now, kAll) ? 0 : same + 1;
+      last = std::move(now);
+    }
+    if (const char* keep = std::getenv("FERNWICK_WALK_SHOTS")) WritePng(last, fs::path(keep) / ("step" + std::to_string(step_++) + ".png"));
+    return last;
+  }
+  // Whether the two differ inside the rectangle (screen pixels), leaving out the activity
+  // indicator, which turns while the program scans.
+  static bool Differ(const Shot& a, const Shot& b, RECT r) {
+    if (a.width != b.width || a.height != b.height || a.width < r.right || a.height < r.bottom) return true;
+    const RECT indicator{97, 26 + 189, 97 + 42, 26 + 189 + 42};
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (a.At(x, y) != b.At(x, y) && !(x >= indicator.left && x < indicator.right && y >= indicator.top && y < indicator.bottom))
+          return true;
+    return false;
+  }
+  static constexpr RECT kAll{0, 26, 240, 320};  // below the task bar and its clock
+  Window window_ = 0;
+  int step_ = 0;
+};
+
+TEST_F(KeyboardWalk, EveryViewIsReachedAndLeftWithTheKeyboardAlone) {
+  std::ofstream(dir_ / "street.json") << kStreet;
+  fs::create_directories(dir_ / "window");
+  FreshRegistry(dir_ / "window" / "registry.reg");
+  program_ = Spawn({FERNWICK_APP, "--zoom", "1", "--radio", "sim:" + (dir_ / "street.json").string(), "--program-dir",
+                    (dir_ / "window").string(), "--registry", (dir_ / "window" / "registry.reg").string()},
+                   {"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+  window_ = FindWindow(10000);
+  ASSERT_NE(window_, 0u) << "no window on " << display_;
+  const RECT page{0, 26 + 20, 240, 26 + 180};  // the page below the tab strip, above the buttons
+  const RECT& all = kAll;
+
+  const std::string focus = "DISPLAY=" + display_ + " xdotool windowfocus --sync " + std::to_string(window_);
+  ASSERT_EQ(std::system(focus.c_str()), 0);
+  // Once the first scan has filled the list.
+  const Shot empty = Capture(window_);
+  bool filled = false;
+  for (const auto end = Clock::now() + std::chrono::seconds(10); !filled && Clock::now() < end; Pause(100))
+    filled = Differ(empty, Capture(window_), page);
+  ASSERT_TRUE(filled) << "the list was never filled";
+
+  // The tab strip has the focus first; the order is the main window's controls (the strip,
+  // Suspend, Exit), then the shown page's.
+  const Shot start = After("");
+  Shot before = After("Tab");
+  ASSERT_TRUE(Differ(start, before, all)) << "Tab showed no focus mark";
+  const Shot list = After("Tab Tab Down");  // Exit, the list, its first row
+  EXPECT_TRUE(Differ(before, list, page)) << "no mark on the list's row";
+
+  // Enter opens the row's menu as a tap does; Escape closes it; its commands show the views, from
+  // which Escape returns to the list as it was.
+  EXPECT_TRUE(Differ(list, After("Return"), page)) << "Enter on a row opened no menu";
+  EXPECT_FALSE(Differ(list, After("Escape"), all)) << "Escape left the menu open or a part unpainted";
+  const Shot large = After("Return Down Return");
+  EXPECT_TRUE(Differ(list, large, page)) << "the menu's first command showed no large view";
+  EXPECT_FALSE(Differ(list, After("Escape"), all)) << "Escape did not return from the large view";
+  const Shot history = After("Return Down Down Return");
+  EXPECT_TRUE(Differ(list, history, page) && Differ(large, history, page)) << "the second command showed no history view";
+  EXPECT_FALSE(Differ(list, After("Escape"), all)) << "Escape did not return from the history view";
+  EXPECT_FALSE(Differ(list, After("Down Up"), all)) << "the row did not come back with Up";
+
+  // The options page: Shift+Tab back to the strip, Right.
+  const Shot options = After("shift+Tab shift+Tab shift+Tab Right");
+  EXPECT_TRUE(Differ(list, options, page)) << "Right on the tab strip did not show the options";
+  // Suspend, Exit, the adapter box, the speed slider: one step left; the font slider, "Hide
+  // secured": Space.
+  before = After("Tab Tab Tab Tab");
+  EXPECT_TRUE(Differ(before, After("Left"), page)) << "Left moved no thumb";
+  before = After("Tab Tab");
+  EXPECT_TRUE(Differ(before, After("space"), page)) << "Space did not toggle the focused button";
+  // Hide peers, Sound, the language button: its menu, closed with Escape.
+  before = After("Tab Tab Tab");
+  EXPECT_TRUE(Differ(before, After("space"), all)) << "Space on the language button opened no menu";
+  EXPECT_FALSE(Differ(before, After("Escape"), all)) << "Escape did not close the language menu";
+  // A language chosen asks first: Escape answers No, and nothing changes.
+  After("space Down Return");
+  EXPECT_FALSE(Differ(before, After("Escape"), all)) << "Escape did not answer the language box with No";
+
+  // The strip, Suspend, Exit: Space ends the program normally, with the settings the keys made.
+  Keys("Tab Tab Tab Tab space");
+  EXPECT_EQ(program_.Wait(10000), 0);
+  const std::string registry = e2e::ReadText(dir_ / "window" / "registry.reg");
+  EXPECT_NE(registry.find("\"ScanSpeed\"=dword:00000002"), std::string::npos) << registry;
+  EXPECT_NE(registry.find("\"HideWEP\"=dword:00000001"), std::string::npos) << registry;
+  EXPECT_NE(registry.find("\"Language\"=dword:00000000"), std::string::npos) << registry;
+  EXPECT_TRUE(fs::exists(dir_ / "window" / "Fernwick.txt"));
 }
 
 }  // namespace

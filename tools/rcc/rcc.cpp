@@ -423,7 +423,9 @@ int main(int argc, char** argv) {
   script.Write(argv[2], argv[3]);
   if (argc > 4) {
     std::ofstream dep(argv[4]);
-    dep << argv[2] << ":";
+    // The script itself is listed too: a depfile with no prerequisites is dropped by CMake's
+    // depfile transform, and ninja then finds it missing and compiles the script at every build.
+    dep << argv[2] << ": " << std::filesystem::absolute(argv[1]).string();
     for (const auto& d : script.dependencies) dep << " \\\n  " << std::filesystem::absolute(d).string();
     dep << "\n";
   }

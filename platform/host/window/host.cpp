@@ -1,10 +1,17 @@
 #include "platform/host/window/host.h"
 
 #include <SDL.h>
+#include <png.h>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,18 +33,31 @@ class SdlAudioOutput : public IAudioOutput {
  public:
   ~SdlAudioOutput() override {
     if (device_) SDL_CloseAudioDevice(device_);
-    if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (initialised_) SDL_AudioQuit();
   }
   bool Open(const WAVE_SOUND& first) override {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    initialised_ = true;
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(first.SamplesPerSec);
     want.format = Format(first);
     want.channels = static_cast<Uint8>(first.Channels);
     want.samples = 1024;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_, 0);
-    return device_ != 0;
+    // A driver the user named (SDL_AUDIODRIVER) is SDL's to pick; else each that may play, in turn.
+    std::vector<std::string> drivers{""};
+    if (!SDL_GetHint(SDL_HINT_AUDIODRIVER)) {
+      std::vector<std::string> available;
+      for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) available.emplace_back(SDL_GetAudioDriver(i));
+      drivers = AudioDriversToTry(available, AlsaMayPlay());
+    }
+    for (const std::string& driver : drivers) {
+      if (SDL_AudioInit(driver.empty() ? nullptr : driver.c_str()) != 0) continue;
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_, 0);
+      if (device_) {
+        initialised_ = true;
+        return true;
+      }
+      SDL_AudioQuit();
+    }
+    return false;
   }
   void Start(const WAVE_SOUND& sound) override {
     SDL_ClearQueuedAudio(device_);
@@ -64,12 +84,80 @@ class SdlAudioOutput : public IAudioOutput {
 
  private:
   static SDL_AudioFormat Format(const WAVE_SOUND& s) { return s.BitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB; }
+  // A sound card's playback device, or a configuration of ALSA's that may route it elsewhere.
+  static bool AlsaMayPlay() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))
+      if (entry.path().filename().string().starts_with("pcmC")) return true;
+    if (::access("/etc/asound.conf", F_OK) == 0) return true;
+    const char* home = std::getenv("HOME");
+    return home && ::access((std::string(home) + "/.asoundrc").c_str(), F_OK) == 0;
+  }
 
   bool initialised_ = false;
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec spec_{};
   std::vector<Uint8> buffer_;
 };
+
+// Whether SDL's video driver puts the window where someone can see it. SDL falls back to a driver
+// that shows nothing (offscreen, dummy) when the display it was given cannot be reached (a stale
+// DISPLAY): that is no display, unless SDL_VIDEODRIVER named that driver (the host's own tests).
+bool ShowsAWindow() {
+  const char* current = SDL_GetCurrentVideoDriver();
+  if (!current) return false;
+  const std::string_view driver(current);
+  if (driver != "offscreen" && driver != "dummy" && driver != "evdev") return true;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked && SDL_strcasecmp(asked, current) == 0;
+}
+
+}  // namespace
+
+// The desktop icon's PNG, compiled in (platform/host/CMakeLists.txt).
+extern const unsigned char kWindowIconPng[];
+extern const unsigned long kWindowIconPng_size;
+
+namespace {
+
+// Gives the window the program's icon, which the window manager shows (_NET_WM_ICON on X11).
+void SetIcon(SDL_Window* window) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, kWindowIconPng, kWindowIconPng_size)) return;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), static_cast<int>(image.width),
+                                                         static_cast<int>(image.height), 32,
+                                                         static_cast<int>(PNG_IMAGE_ROW_STRIDE(image)), SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+// SDL's SIGTERM handler, which SIGHUP is passed on to.
+void (*g_sdlTermHandler)(int) = nullptr;
+
+// The device's virtual key for a desktop key, 0 for the keys the device has no use for.
+UINT VirtualKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_END: return VK_END;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    default: return 0;
+  }
+}
 
 // The largest zoom up to 2 at which a w x h screen fits the desktop's usable area; 1 at least.
 int FittingZoom(int w, int h) {
@@ -84,10 +172,13 @@ int FittingZoom(int w, int h) {
 
 struct WindowHost::Impl {
   SDL_Window* window = nullptr;
+  struct sigaction hangup{};  // SIGHUP's action before the window took it
+  bool tookHangup = false;
   int askedZoom = 0;  // 0: fit the desktop
   int zoom = 2;
   bool buttonDown = false;
   bool exposed = true;  // the window's pixels must all be put again
+  bool seen = true;     // not minimized or hidden: there is someone to draw for
   std::unique_ptr<QueuedSoundSink> sound;
   // What the window shows, as the device's screen pixels, to find what changed.
   std::vector<std::uint32_t> shown;
@@ -98,6 +189,7 @@ struct WindowHost::Impl {
   // Puts the parts of the screen that changed since the last call into the window, and nothing
   // when nothing changed.
   void Present() {
+    if (!seen) return;
     auto screen = DeviceScreen::GetSurface();
     const int w = screen->Width();
     const int h = screen->Height();
@@ -151,10 +243,34 @@ struct WindowHost::Impl {
     lastShown = {to.x, to.y, to.x + to.w, to.y + to.h};
   }
 
+  void Show(bool visible) {
+    seen = visible;
+    WindowSystem::HoldPaints(!visible);
+  }
+
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) exposed = true;
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            // Nothing is drawn or sent that no one sees; the scans go on.
+            Show(false);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            if (!seen) exposed = true;  // the first frame is whole, and painted from what is current
+            Show(true);
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            Show(true);
+            exposed = true;
+            break;
+          default:
+            break;
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
@@ -173,7 +289,15 @@ struct WindowHost::Impl {
         break;
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_r) DeviceScreen::Rotate();
+        else if (const UINT vk = VirtualKey(e.key.keysym.sym)) DeviceInput::Key(vk, (e.key.keysym.mod & KMOD_SHIFT) != 0);
         break;
+      case SDL_MOUSEWHEEL: {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (notches) DeviceInput::Wheel(x / zoom, y / zoom, notches * WHEEL_DELTA);
+        break;
+      }
       case SDL_QUIT:
         AskProgramToEnd();
         break;
@@ -188,13 +312,27 @@ WindowHost::~WindowHost() {
   DeviceSound::SetSink(nullptr);
   impl_->sound.reset();  // closes the audio device before SDL goes
   if (impl_->window) SDL_DestroyWindow(impl_->window);
+  if (impl_->tookHangup) sigaction(SIGHUP, &impl_->hangup, nullptr);
   delete impl_;
   SDL_Quit();
 }
 
 bool WindowHost::Open(int zoom) {
   // Audio is started with the first sound, on the sound's own thread.
+  // Only the kind of display the environment names: SDL would otherwise try the others too, and a
+  // failed Wayland connection writes its own words on standard error.
+  if (!std::getenv("SDL_VIDEODRIVER")) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool hasX = x && *x;
+    const bool hasWayland = wayland && *wayland;
+    if (hasX != hasWayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, hasX ? "x11" : "wayland");
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  if (!ShowsAWindow()) {
+    SDL_Quit();
+    return false;
+  }
   // On X11 the window's own shared-memory image takes just the changed rectangles; a renderer
   // behind the window surface would start OpenGL (and its threads) to copy the whole window.
   // Other drivers may have nothing else.
@@ -211,7 +349,19 @@ bool WindowHost::Open(int zoom) {
     SDL_Quit();
     return false;
   }
+  SetIcon(impl->window);
   impl->sound = std::make_unique<QueuedSoundSink>(std::make_unique<SdlAudioOutput>());
+  // SDL turns SIGINT and SIGTERM into its quit event, the close button's; closing the terminal the
+  // window was started from (SIGHUP) asks the same, through SDL's handler as a SIGTERM, unless the
+  // hangup is ignored (nohup).
+  struct sigaction term{};
+  if (sigaction(SIGTERM, nullptr, &term) == 0 && !(term.sa_flags & SA_SIGINFO) && term.sa_handler != SIG_DFL &&
+      term.sa_handler != SIG_IGN && sigaction(SIGHUP, nullptr, &impl->hangup) == 0 && impl->hangup.sa_handler == SIG_DFL) {
+    g_sdlTermHandler = term.sa_handler;
+    struct sigaction hup = term;
+    hup.sa_handler = [](int) { g_sdlTermHandler(SIGTERM); };
+    impl->tookHangup = sigaction(SIGHUP, &hup, nullptr) == 0;
+  }
   impl_ = impl;
   return true;
 }

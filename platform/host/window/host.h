@@ -12,7 +12,8 @@ class WindowHost {
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
-  // False when no display can be opened. Zoom 0 picks the largest of 2 and 1 that fits the desktop.
+  // False when no display can be opened, also when SDL could open only a driver that shows nothing
+  // (offscreen, dummy) without SDL_VIDEODRIVER naming it. Zoom 0 picks the largest of 2 and 1 that fits the desktop.
   bool Open(int zoom);
   // Becomes the window system's input waiter and the device's sound sink.
   void Install();

@@ -1,11 +1,19 @@
 #include "platform/host/window/sound_queue.h"
 
 #include <chrono>
+#include <cstdio>
 
 namespace {
 // A request queue longer than this only means sounds that would be cut at once: the oldest go.
 constexpr std::size_t kMaxRequests = 256;
 }  // namespace
+
+std::vector<std::string> AudioDriversToTry(const std::vector<std::string>& available, bool alsaMayPlay) {
+  std::vector<std::string> drivers;
+  for (const std::string& d : available)
+    if (d != "disk" && d != "dummy" && (alsaMayPlay || (d != "alsa" && d != "sndio"))) drivers.push_back(d);
+  return drivers;
+}
 
 QueuedSoundSink::QueuedSoundSink(std::unique_ptr<IAudioOutput> output) : output_(std::move(output)) {
   thread_ = std::thread([this] { Run(); });
@@ -74,6 +82,7 @@ void QueuedSoundSink::Run() {
     if (r.play && !tried) {
       tried = true;
       opened = output_->Open(r.sound);
+      if (!opened) std::fputs("fernwick: no sound device: sounds are off\n", stderr);
     }
     if (opened) {
       if (sounding) output_->Cut();

@@ -1,14 +1,17 @@
 // The window host's sound. PlaySound only hands the sound to this sink and returns: a thread of the
 // sink's own opens the audio output at the first sound (opening a sound server can take a long
 // time), keeps it open, and starts and cuts the sounds on it in the order they were asked for. With
-// no audio output (a server, CI) the sink stays silent: it does not try again for each sound.
+// no audio output (a server, CI) the sink says so once on standard error and stays silent: it does
+// not try again for each sound.
 #pragma once
 
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/kernel/sound.h"
 
@@ -25,6 +28,12 @@ class IAudioOutput {
   // The last sound has had its time and nothing new came: the output may rest.
   virtual void Rest() {}
 };
+
+// The audio drivers to try, in SDL's order (`available`), when the user named none: not the
+// file-writing and silent ones SDL keeps for those who ask, and not ALSA (nor sndio, which plays
+// through ALSA here) when ALSA has no sound card and no configuration that could name a device
+// elsewhere, where its failure would be lines of its own on standard error.
+std::vector<std::string> AudioDriversToTry(const std::vector<std::string>& available, bool alsaMayPlay);
 
 class QueuedSoundSink : public ISoundSink {
  public:

@@ -12,33 +12,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 
 #include "platform/base/trace.h"
 #include "platform/base/ustring.h"
+#include "platform/ndis/helper/client.h"
 
 namespace {
 
-// Every answer the kernel owes comes at once (a trigger is acknowledged before the scan runs), so
-// a socket that stays silent this long is broken and is opened afresh on the next call.
-constexpr int kAnswerTimeoutMs = 2000;
 // How long a reading of the association serves the list's repaints before it is asked again.
 constexpr auto kAssociationReuse = std::chrono::milliseconds(1000);
 // The interfaces read within this long are answered again without asking the kernel: the list
 // draws a row by asking the driver about its adapter, and each ask finds the adapter by name.
 constexpr auto kAdapterReuse = std::chrono::milliseconds(1000);
-
-struct NlMessage {
-  NlMessage() : msg(nlmsg_alloc()) {}
-  ~NlMessage() {
-    if (msg) nlmsg_free(msg);
-  }
-  NlMessage(const NlMessage&) = delete;
-  NlMessage& operator=(const NlMessage&) = delete;
-  nl_msg* msg;
-};
 
 std::string InterfaceName(std::u16string_view adapter) { return Utf16ToUtf8(adapter); }
 
@@ -50,115 +39,6 @@ unsigned IndexOf(std::u16string_view adapter) {
 
 }  // namespace
 
-// One generic-netlink socket to nl80211. A request sends one message and reads the kernel's answers
-// up to its acknowledgement, the end of a dump, or its error.
-class Nl80211Radio::Socket {
- public:
-  static std::unique_ptr<Socket> Open(std::string& error) {
-    std::unique_ptr<Socket> s(new Socket);
-    s->m_sock = nl_socket_alloc();
-    if (!s->m_sock) {
-      error = "cannot allocate a netlink socket";
-      return nullptr;
-    }
-    int r = genl_connect(s->m_sock);
-    if (r < 0) {
-      error = std::string("cannot open a generic netlink socket: ") + nl_geterror(r);
-      return nullptr;
-    }
-    r = genl_ctrl_resolve(s->m_sock, "nl80211");
-    if (r < 0) {
-      error = std::string("the kernel has no nl80211: ") + nl_geterror(r);
-      return nullptr;
-    }
-    s->m_family = r;
-    // Messages as large as the kernel sends them (a BSS with long elements exceeds a page).
-    nl_socket_enable_msg_peek(s->m_sock);
-    const timeval timeout{kAnswerTimeoutMs / 1000, (kAnswerTimeoutMs % 1000) * 1000};
-    setsockopt(nl_socket_get_fd(s->m_sock), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    return s;
-  }
-
-  ~Socket() {
-    if (m_sock) nl_socket_free(m_sock);
-  }
-
-  int family() const { return m_family; }
-
-  // 0 when the kernel acknowledged or finished; the kernel's errno (> 0) for its refusal; -1 when the
-  // socket failed (`fault` says how; the socket must not be used again).
-  int Request(nl_msg* msg, const std::function<void(const nlmsghdr*)>& onMessage, std::string& fault) {
-    struct Exchange {
-      bool done = false;
-      int error = 0;
-      const std::function<void(const nlmsghdr*)>* onMessage;
-      int family;
-    } x{false, 0, &onMessage, m_family};
-    nl_cb* cb = nl_cb_alloc(NL_CB_DEFAULT);
-    if (!cb) {
-      fault = "cannot allocate netlink callbacks";
-      return -1;
-    }
-    nl_cb_err(
-        cb, NL_CB_CUSTOM,
-        [](sockaddr_nl*, nlmsgerr* e, void* arg) {
-          auto* ex = static_cast<Exchange*>(arg);
-          ex->error = e->error < 0 ? -e->error : e->error;
-          ex->done = true;
-          return static_cast<int>(NL_STOP);
-        },
-        &x);
-    nl_cb_set(
-        cb, NL_CB_FINISH, NL_CB_CUSTOM,
-        [](nl_msg*, void* arg) {
-          static_cast<Exchange*>(arg)->done = true;
-          return static_cast<int>(NL_STOP);
-        },
-        &x);
-    nl_cb_set(
-        cb, NL_CB_ACK, NL_CB_CUSTOM,
-        [](nl_msg*, void* arg) {
-          static_cast<Exchange*>(arg)->done = true;
-          return static_cast<int>(NL_STOP);
-        },
-        &x);
-    nl_cb_set(
-        cb, NL_CB_VALID, NL_CB_CUSTOM,
-        [](nl_msg* m, void* arg) {
-          auto* ex = static_cast<Exchange*>(arg);
-          const nlmsghdr* h = nlmsg_hdr(m);
-          if (h->nlmsg_type == ex->family) (*ex->onMessage)(h);
-          return static_cast<int>(NL_SKIP);
-        },
-        &x);
-
-    int result = 0;
-    const int sent = nl_send_auto(m_sock, msg);
-    if (sent < 0) {
-      fault = std::string("cannot send to nl80211: ") + nl_geterror(sent);
-      result = -1;
-    }
-    while (result == 0 && !x.done) {
-      const int n = nl_recvmsgs_report(m_sock, cb);
-      if (x.done) break;
-      if (n < 0) {
-        fault = std::string("reading nl80211's answer failed: ") + nl_geterror(n);
-        result = -1;
-      } else if (n == 0) {
-        fault = "nl80211 did not answer";
-        result = -1;
-      }
-    }
-    nl_cb_put(cb);
-    return result == 0 ? x.error : result;
-  }
-
- private:
-  Socket() = default;
-  nl_sock* m_sock = nullptr;
-  int m_family = 0;
-};
-
 Nl80211Radio::Nl80211Radio() { Connection(); }
 Nl80211Radio::~Nl80211Radio() = default;
 
@@ -169,10 +49,10 @@ void Nl80211Radio::TraceOnce(const std::string& text) {
   if (m_traced.size() < kMostTraced && m_traced.insert(text).second) Trace("%s: %s", "Nl80211Radio", text.c_str());
 }
 
-Nl80211Radio::Socket* Nl80211Radio::Connection() {
+Nl80211Socket* Nl80211Radio::Connection() {
   if (!m_socket) {
     std::string error;
-    m_socket = Socket::Open(error);
+    m_socket = Nl80211Socket::Open(error);
     if (!m_socket) TraceOnce(error + "; wireless adapters are not available");
   }
   return m_socket.get();
@@ -180,7 +60,7 @@ Nl80211Radio::Socket* Nl80211Radio::Connection() {
 
 std::set<unsigned> Nl80211Radio::WirelessInterfaces() {
   std::set<unsigned> found;
-  Socket* s = Connection();
+  Nl80211Socket* s = Connection();
   if (!s) return found;
   NlMessage m;
   if (!m.msg || !genlmsg_put(m.msg, NL_AUTO_PORT, NL_AUTO_SEQ, s->family(), 0, NLM_F_DUMP, NL80211_CMD_GET_INTERFACE, 0))
@@ -240,39 +120,56 @@ std::vector<RadioAdapter> Nl80211Radio::ReadAdapters() {
   return adapters;
 }
 
+RadioHelper* Nl80211Radio::Helper() {
+  if (m_helperTried) return m_helper.get();
+  m_helperTried = true;
+  std::string problem;
+  m_helper = RadioHelper::Start(problem);
+  if (m_helper && !m_helper->Holds(radio_helper::kCapNetAdmin)) {
+    problem = "the radio helper " + m_helper->path() + " lacks CAP_NET_ADMIN";
+    m_helper.reset();
+  }
+  if (m_helper) TraceOnce("the radio helper " + m_helper->path() + " holds CAP_NET_ADMIN; scans are triggered through it");
+  if (!m_helper) {
+    const std::string how = problem.rfind("the radio helper fernwick-radio is not installed", 0) == 0
+                                ? "install Fernwick's package, which gives it the capability"
+                                : "run: " + RadioHelperGrantCommand(RadioHelperPath());
+    Announce("scans are not started: " + problem + "; listing the networks the kernel already holds. To let Fernwick scan, " + how);
+  }
+  return m_helper.get();
+}
+
+void Nl80211Radio::Announce(const std::string& text) {
+  // Said once on standard error, where the user sees it, and in the trace.
+  if (m_traced.insert(text).second) {
+    std::fprintf(stderr, "fernwick: %s\n", text.c_str());
+    Trace("%s: %s", "Nl80211Radio", text.c_str());
+  }
+}
+
 ULONGLONG Nl80211Radio::BeginScan(std::u16string_view adapter, ULONGLONG now) {
   const unsigned ifindex = IndexOf(adapter);
-  Socket* s = ifindex ? Connection() : nullptr;
-  if (!s) {
-    if (!ifindex) TraceOnce("no interface " + InterfaceName(adapter) + " to scan on");
+  const std::string name = InterfaceName(adapter);
+  if (!ifindex) {
+    TraceOnce("no interface " + name + " to scan on");
     return now;
   }
-  NlMessage m;
-  if (!m.msg || !genlmsg_put(m.msg, NL_AUTO_PORT, NL_AUTO_SEQ, s->family(), 0, 0, NL80211_CMD_TRIGGER_SCAN, 0) ||
-      nla_put_u32(m.msg, NL80211_ATTR_IFINDEX, ifindex) < 0)
-    return now;
-  // One wildcard name makes the scan active (probe requests), as a device's driver scans.
-  nlattr* ssids = nla_nest_start(m.msg, NL80211_ATTR_SCAN_SSIDS);
-  if (!ssids || nla_put(m.msg, 1, 0, "") < 0) return now;
-  nla_nest_end(m.msg, ssids);
-
-  std::string fault;
-  const int r = s->Request(m.msg, [](const nlmsghdr*) {}, fault);
-  const std::string name = InterfaceName(adapter);
+  // The program holds no capability: the helper triggers the scan, the program reads its results.
+  RadioHelper* helper = Helper();
+  if (!helper) return now;
+  const int r = helper->Call(radio_helper::Op::TriggerScan, ifindex);
   if (r == 0) {
     TraceOnce("scans on " + name + " are triggered");
-  } else if (r < 0) {
-    TraceOnce("scan request on " + name + " failed: " + fault);
-    m_socket.reset();
+  } else if (r == EPIPE) {
+    Announce("the radio helper " + helper->path() + " stopped; scans are not started any more");
+    m_helper.reset();
   } else if (r == EPERM || r == EACCES) {
-    TraceOnce("scans on " + name +
-              " need CAP_NET_ADMIN; listing the networks the kernel already holds (grant it with: sudo setcap "
-              "cap_net_admin+ep PROGRAM)");
+    TraceOnce("scans on " + name + " need CAP_NET_ADMIN; listing the networks the kernel already holds");
   } else if (r == ENETDOWN) {
     TraceOnce("interface " + name + " is down; listing the networks the kernel already holds");
   } else if (r == EBUSY) {
     TraceOnce("interface " + name + " is busy (a scan is under way); its results follow");
-  } else if (r > 0) {
+  } else {
     TraceOnce("scan request on " + name + " refused: " + std::strerror(r));
   }
   // The kernel's list is read at once: it holds the last results until the new scan replaces them.
@@ -281,7 +178,7 @@ ULONGLONG Nl80211Radio::BeginScan(std::u16string_view adapter, ULONGLONG now) {
 
 bool Nl80211Radio::DumpScan(unsigned ifindex, std::vector<Nl80211Bss>& out) {
   out.clear();
-  Socket* s = Connection();
+  Nl80211Socket* s = Connection();
   if (!s) return false;
   NlMessage m;
   if (!m.msg || !genlmsg_put(m.msg, NL_AUTO_PORT, NL_AUTO_SEQ, s->family(), 0, NLM_F_DUMP, NL80211_CMD_GET_SCAN, 0) ||

@@ -292,6 +292,7 @@ LRESULT CALLBACK_Button(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return TypeOf(style) == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
     case WM_GETDLGCODE: {
       const DWORD type = TypeOf(style);
+      if (type == BS_GROUPBOX) return DLGC_STATIC;  // never takes the focus
       if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
       if (type == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
       if (IsRadioType(type)) return DLGC_BUTTON | DLGC_RADIOBUTTON;

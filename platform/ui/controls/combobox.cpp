@@ -293,7 +293,9 @@ void Drop(HWND hwnd, ComboState* st) {
   DropTracker t{hwnd, st, RECT{x, y, x + width, y + height}, DeviceInput::IsStylusDown(), false, false};
   RunPopupLoop([&](UINT message, POINT pt) { t.Stylus(message, pt); },
                // The combo box may be destroyed by what the loop dispatches: look before touching it.
-               [&] { return !IsWindow(hwnd) || t.finished || st->closeRequested || !IsWindowVisible(hwnd); });
+               [&] { return !IsWindow(hwnd) || t.finished || st->closeRequested || !IsWindowVisible(hwnd); },
+               // Escape closes the list, changing nothing.
+               [&](const MSG& m) { t.finished = t.finished || (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE); });
   if (!IsWindow(hwnd)) return;
   st->drop = nullptr;
   DestroyWindow(drop);

@@ -107,10 +107,11 @@ inline void FrameSolid(HDC dc, const RECT& r, COLORREF color) {
 }
 
 // The pop-ups' own message loop: timers, paints and posted messages are dispatched as usual while
-// stylus messages go to `onStylus` with their screen point instead of to their windows. Runs until
-// `done()` says so, or until WM_QUIT arrives (which is posted again for the outer loop).
-template <typename OnStylus, typename Done>
-void RunPopupLoop(OnStylus&& onStylus, Done&& done) {
+// stylus messages go to `onStylus` with their screen point, and keys and the wheel to `onKey`,
+// instead of to their windows. Runs until `done()` says so, or until WM_QUIT arrives (which is
+// posted again for the outer loop).
+template <typename OnStylus, typename Done, typename OnKey>
+void RunPopupLoop(OnStylus&& onStylus, Done&& done, OnKey&& onKey) {
   while (!done()) {
     MSG msg;
     if (!GetMessage(&msg, nullptr, 0, 0)) {
@@ -119,6 +120,10 @@ void RunPopupLoop(OnStylus&& onStylus, Done&& done) {
     }
     if (IsStylusMessage(msg.message)) {
       onStylus(msg.message == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : msg.message, msg.pt);
+      continue;
+    }
+    if (msg.message == WM_KEYDOWN || msg.message == WM_MOUSEWHEEL) {
+      onKey(msg);
       continue;
     }
     TranslateMessage(&msg);

@@ -57,6 +57,7 @@ struct ListState {
   POINT downPt;
   int downTop = 0;
   int downX = 0;
+  int keyRow = -1;  // the row the arrow keys have moved to; Enter taps it
 };
 
 struct Geometry {
@@ -336,6 +337,11 @@ void Paint(HWND hwnd, ListState* st) {
     cd.nmcd.rc = g.client;
     SendCustomDraw(hwnd, &cd, CDDS_POSTPAINT);
   }
+  if (st->keyRow >= st->top && st->keyRow < st->count && GetFocus() == hwnd && WindowSystem::FocusCuesShown()) {
+    const int y = g.rows.top + (st->keyRow - st->top) * std::max(1, st->rowHeight);
+    if (y < g.rows.bottom)
+      WindowSystem::DrawFocusFrame(dc, RECT{g.rows.left, y, g.rows.right, std::min<LONG>(g.rows.bottom, y + st->rowHeight)});
+  }
   if (g.vbar && g.hbar) {
     // The corner between the two bars.
     const RECT corner{g.rows.right, g.rows.bottom, g.client.right, g.client.bottom};
@@ -448,6 +454,40 @@ BOOL ItemRect(HWND hwnd, const ListState* st, int item, int column, RECT* r) {
   return TRUE;
 }
 
+// The arrow keys (and page keys, Home, End) move the keyboard's row, scrolling it into view; Enter
+// on it is a tap on it: NM_CLICK at the row's left, as the stylus would report it.
+void OnKey(HWND hwnd, ListState* st, UINT vk) {
+  if (st->count <= 0) return;
+  const int perPage = std::max(1, GeometryOf(hwnd, st).perPage);
+  const int from = std::clamp(st->keyRow, -1, st->count - 1);
+  int to = from;
+  switch (vk) {
+    case VK_UP: to = from < 0 ? st->top : from - 1; break;
+    case VK_DOWN: to = from < 0 ? st->top : from + 1; break;
+    case VK_PRIOR: to = from - perPage; break;
+    case VK_NEXT: to = from < 0 ? st->top + perPage - 1 : from + perPage; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = st->count - 1; break;
+    case VK_RETURN: {
+      if (from < 0) return;
+      RECT r;
+      ItemRect(hwnd, st, from, 0, &r);
+      NMITEMACTIVATE click;
+      click.iItem = from;
+      click.iSubItem = 0;
+      click.ptAction = POINT{r.left + 2, (r.top + r.bottom) / 2};
+      Notify(hwnd, NM_CLICK, &click);
+      return;
+    }
+    default: return;
+  }
+  to = std::clamp(to, 0, st->count - 1);
+  st->keyRow = to;
+  SendMessage(hwnd, LVM_ENSUREVISIBLE, static_cast<WPARAM>(to), FALSE);
+  if (from >= 0) InvalidateRows(hwnd, st, from, from);
+  InvalidateRows(hwnd, st, to, to);
+}
+
 void OnScroll(HWND hwnd, ListState* st, UINT message, WORD code, HWND bar) {
   const Geometry g = GeometryOf(hwnd, st);
   const bool vertical = message == WM_VSCROLL;
@@ -547,6 +587,13 @@ LRESULT CALLBACK_ListView(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lParam) != hwnd) st->pressed = false;
+      return 0;
+    case WM_KEYDOWN:
+      OnKey(hwnd, st, static_cast<UINT>(wParam));
+      return 0;
+    case WM_MOUSEWHEEL:
+      // Three rows a notch, as desktop lists scroll.
+      ScrollTo(hwnd, st, st->top - static_cast<SHORT>(HIWORD(wParam)) * 3 / WHEEL_DELTA, st->xOffset);
       return 0;
     case LVM_GETITEMCOUNT:
       return st->count;

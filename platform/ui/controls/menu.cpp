@@ -412,6 +412,56 @@ struct Tracker {
     hot = i;
     InvalidateRect(window, nullptr, FALSE);
   }
+  // Escape closes the menu with no command; Up and Down move the highlight over the commands,
+  // Enter or Space chooses it; the wheel scrolls a menu taller than the screen.
+  void Key(const MSG& m) {
+    if (m.message == WM_MOUSEWHEEL) {
+      const int row = rows.empty() ? 1 : std::max<int>(1, rows.front().bottom - rows.front().top);
+      ScrollBy(static_cast<SHORT>(HIWORD(m.wParam)) * 3 / WHEEL_DELTA * row);
+      return;
+    }
+    const int n = static_cast<int>(std::min(rows.size(), menu->items.size()));
+    switch (m.wParam) {
+      case VK_ESCAPE: finished = true; break;
+      case VK_UP:
+      case VK_DOWN: {
+        const int step = m.wParam == VK_UP ? n - 1 : 1;
+        int i = hot;
+        for (int k = 0; k < n; ++k) {
+          i = i < 0 ? (m.wParam == VK_UP ? n - 1 : 0) : (i + step) % n;
+          if (Selectable(menu->items[static_cast<std::size_t>(i)])) break;
+        }
+        if (i >= 0 && Selectable(menu->items[static_cast<std::size_t>(i)])) {
+          SetHot(i);
+          // Kept in view on a menu taller than the screen, with the frame beside a first or
+          // last row.
+          const RECT bounds = DeviceScreen::Bounds();
+          const RECT& r = rows[static_cast<std::size_t>(i)];
+          if (screen.top + r.top - 1 < bounds.top) ScrollBy(bounds.top - (screen.top + r.top - 1));
+          else if (screen.top + r.bottom + 1 > bounds.bottom) ScrollBy(bounds.bottom - (screen.top + r.bottom + 1));
+        }
+        break;
+      }
+      case VK_RETURN:
+      case VK_SPACE:
+        if (hot >= 0) {
+          chosen = hot;
+          finished = true;
+        }
+        break;
+      default: break;
+    }
+  }
+  // Moves a menu taller than the screen by dy pixels, never leaving a gap at either end.
+  void ScrollBy(int dy) {
+    const RECT bounds = DeviceScreen::Bounds();
+    const int height = screen.bottom - screen.top;
+    if (height <= bounds.bottom - bounds.top) return;
+    const int top = std::clamp<int>(screen.top + dy, bounds.bottom - height, bounds.top);
+    if (top == screen.top) return;
+    OffsetRect(&screen, 0, top - screen.top);
+    SetWindowPos(window, nullptr, screen.left, screen.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   void Stylus(UINT message, POINT pt) {
     const int i = ItemAt(pt);
     if (message == WM_LBUTTONDOWN) {
@@ -590,7 +640,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
   ShowWindow(t.window, SW_SHOWNA);
   g_tracking = &t;
   RunPopupLoop([&](UINT message, POINT pt) { t.Stylus(message, pt); },
-               [&] { return t.finished || !IsWindow(owner) || !IsMenu(menu); });
+               [&] { return t.finished || !IsWindow(owner) || !IsMenu(menu); }, [&](const MSG& key) { t.Key(key); });
   g_tracking = nullptr;
   SetWindowLongPtr(t.window, kStateSlot, 0);
   DestroyWindow(t.window);

@@ -99,15 +99,23 @@ TEST_F(QueuedSound, ABurstOfFortySoundsReturnsWhileTheDeviceIsStillOpeningAndEac
   EXPECT_EQ(tail, (std::vector<std::string>{"cut", "start 200"}));
 }
 
-TEST_F(QueuedSound, WithoutADeviceEverySoundIsSilentAndTheDeviceIsAskedForOnce) {
+TEST_F(QueuedSound, WithoutADeviceEverySoundIsSilentTheDeviceIsAskedForOnceAndOneLineSaysSo) {
   log.opens = false;
+  ::testing::internal::CaptureStderr();
   for (int i = 0; i < 40; ++i) ASSERT_TRUE(Play(i % 2 ? kSecured : kOpen));
   sink.Drain();
   ASSERT_TRUE(Play(kOpen));
   ASSERT_TRUE(PlaySound(nullptr, GetModuleHandle(nullptr), 0));
   sink.Drain();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "fernwick: no sound device: sounds are off\n");
   EXPECT_EQ(log.openCalls, 1);
   EXPECT_TRUE(log.events.empty());
+}
+
+TEST(AudioDrivers, AlsaAndSndioAreLeftOutOnlyWhenAlsaCannotPlayAndTheFileAndSilentDriversNeverAreTried) {
+  const std::vector<std::string> sdl = {"pulseaudio", "alsa", "sndio", "pipewire", "dsp", "disk", "dummy"};
+  EXPECT_EQ(AudioDriversToTry(sdl, true), (std::vector<std::string>{"pulseaudio", "alsa", "sndio", "pipewire", "dsp"}));
+  EXPECT_EQ(AudioDriversToTry(sdl, false), (std::vector<std::string>{"pulseaudio", "pipewire", "dsp"}));
 }
 
 TEST_F(QueuedSound, NothingIsOpenedUntilTheFirstSound) {

@@ -90,4 +90,40 @@ TEST_F(WindowHostZoom, OnlyWhatChangedIsPutOnTheDisplayAndNothingWhenNothingChan
   EXPECT_EQ(r.bottom - r.top, 640);
 }
 
+// Minimized, the window is neither painted nor sent anything; shown again, its first frame is the
+// whole screen as it is now.
+TEST_F(WindowHostZoom, AMinimizedWindowIsNotPaintedNorSentAndComesBackWhole) {
+  WindowHost host;
+  ASSERT_TRUE(host.Open(1));
+  HWND w = Top(10, 40, 100, 100);
+  host.Pump(0);
+  WindowSystem::PumpPending();
+  host.Pump(0);
+  auto send = [](Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+  };
+  send(SDL_WINDOWEVENT_MINIMIZED);
+  host.Pump(0);
+  log.clear();
+  InvalidateRect(w, nullptr, TRUE);
+  WindowSystem::PumpPending();
+  EXPECT_TRUE(Of(w, WM_PAINT).empty()) << "painted while minimized";
+  DeviceScreen::GetSurface()->Row(5)[5] ^= 0xFFFFFF;
+  host.Pump(0);
+  RECT r = host.LastShown();
+  EXPECT_TRUE(r.right == r.left || r.bottom == r.top) << "sent while minimized";
+
+  send(SDL_WINDOWEVENT_RESTORED);
+  host.Pump(0);
+  WindowSystem::PumpPending();
+  EXPECT_EQ(Of(w, WM_PAINT).size(), 1u) << "what waited is painted once shown";
+  host.Pump(0);
+  r = host.LastShown();
+  EXPECT_EQ(r.right - r.left, 240);
+  EXPECT_EQ(r.bottom - r.top, 320) << "the first frame after is the whole screen";
+}
+
 }  // namespace

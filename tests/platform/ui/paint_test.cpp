@@ -30,6 +30,36 @@ TEST_F(UiTest, SeveralInvalidationsMakeOnePaintOfTheirUnion) {
   EXPECT_EQ(paint, (RECT{5, 5, 70, 80}));
 }
 
+// While nobody sees the screen nothing is painted; what became invalid meanwhile is painted, as
+// one union, once the hold ends.
+TEST_F(UiTest, HeldPaintsWaitAndAreAllPaintedWhenTheHoldEnds) {
+  HWND w = Top(10, 40, 100, 100);
+  WindowSystem::PumpPending();
+  log.clear();
+  RECT paint{};
+  hook = [&](HWND h, UINT m, WPARAM, LPARAM) -> LRESULT {
+    if (m != WM_PAINT) return kNotHandled;
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    paint = ps.rcPaint;
+    EndPaint(h, &ps);
+    return 0;
+  };
+  WindowSystem::HoldPaints(true);
+  const RECT a{5, 5, 10, 10};
+  const RECT b{50, 60, 70, 80};
+  InvalidateRect(w, &a, FALSE);
+  WindowSystem::PumpPending();
+  InvalidateRect(w, &b, FALSE);
+  WindowSystem::PumpPending();
+  EXPECT_TRUE(Of(w, WM_PAINT).empty());
+  EXPECT_FALSE(WindowSystem::HasPendingWork()) << "a held paint is no work: the host may sleep";
+  WindowSystem::HoldPaints(false);
+  WindowSystem::PumpPending();
+  EXPECT_EQ(Of(w, WM_PAINT).size(), 1u);
+  EXPECT_EQ(paint, (RECT{5, 5, 70, 80}));
+}
+
 // Two windows closed one after the other uncover two places; the parent's invalid rectangle spans
 // both and its erase reaches a child that neither covered, so the child must paint again.
 TEST_F(UiTest, AChildUnderAParentsGrownInvalidAreaPaintsAgain) {

@@ -91,4 +91,21 @@ TEST_F(UiTest, MessageBoxReturnsTheAnswerItsSourceGives) {
   EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
+// Escape answers a box with its Cancel button, else its No button; a box with neither stays.
+TEST_F(UiTest, EscapeAnswersAMessageBoxWithItsCancelOrNoButton) {
+  HWND owner = Top(0, 26, 240, 294);
+  struct Case {
+    UINT type;
+    int answer;
+  };
+  for (const Case& c : std::vector<Case>{{MB_YESNO, IDNO}, {MB_YESNOCANCEL, IDCANCEL}, {MB_OKCANCEL, IDCANCEL}}) {
+    int escapes = 0;
+    WaitByTimers([&] {
+      if (escapes++ == 0) DeviceInput::Key(VK_ESCAPE, false);
+      else if (escapes > 3) DeviceInput::Key(VK_RETURN, false);  // past the test: let it end somehow
+    });
+    EXPECT_EQ(MessageBox(owner, u"Change language?", u"Fernwick", c.type), c.answer) << c.type;
+  }
+}
+
 }  // namespace

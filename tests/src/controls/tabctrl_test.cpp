@@ -293,6 +293,27 @@ TEST_F(TabTest, TappingAPartlyHiddenTabScrollsItIntoViewOneTabAtATime) {
   EXPECT_EQ(ctrl->GetTab(ctrl->GetFirstVisibleIndex())->TabRect.left, 47);
 }
 
+// On the tall strip of a wide QVGA screen the Russian "Settings" tab alone is wider than the room
+// right of the buttons: its tab ends at the strip's end and its caption is drawn smaller inside it.
+TEST_F(TabTest, ATabWiderThanTheRoomBesideTheButtonsEndsAtTheStripAndItsCaptionFitsInside) {
+  Start(240, 400);
+  auto ctrl = Make(232, 172, {u"Сканер", u"Настройки"});
+  ASSERT_GT(50 + BoldWidth(u"Настройки", 24) + 4, 232 - 97) << "the fixture must overflow";
+  ctrl->SelectTab(1, TRUE);
+  ctrl->UpdateWindow();
+  const RECT r = ctrl->GetTab(1)->TabRect;
+  EXPECT_EQ(r.left, 97);
+  EXPECT_EQ(r.right, 232);
+  EXPECT_EQ(ctrl->HitTestTab(231, 10), 1);
+  int first = 1000, last = -1;
+  for (int y = 2; y < 48; ++y)
+    for (int x = 100; x < 232; ++x)
+      if (At(*ctrl, x, y) == kSelectedText) first = std::min(first, x), last = std::max(last, x);
+  ASSERT_GE(last, 0) << "the caption is drawn";
+  EXPECT_GE(first, r.left + 25);
+  EXPECT_LT(last, 232 - 25) << "inside the label box, never under the tab's frame or past the strip";
+}
+
 TEST_F(TabTest, PressingBackAtTheStartOnlyShowsTheButtonPushedUntilRelease) {
   Start();
   auto ctrl = Make(232, 172, kManyLabels);

@@ -366,4 +366,50 @@ TEST_F(ListTest, ColumnsKeepTheirWidthsAndHeadings) {
   EXPECT_EQ(cell.right, 155);
 }
 
+// A desktop's keyboard and wheel: the arrows move the keyboard's row (scrolling it into view),
+// Enter taps it, and a notch of the wheel scrolls three rows.
+TEST_F(ListTest, KeysMoveTheRowAndEnterTapsItAndTheWheelScrolls) {
+  HWND list = MakeList(200, 100, 2, 60);
+  SendMessage(list, LVM_SETITEMCOUNT, 30, 0);
+  Paint();
+  SetFocus(list);
+  const int perPage = static_cast<int>(SendMessage(list, LVM_GETCOUNTPERPAGE, 0, 0));
+  ASSERT_GT(perPage, 1);
+  struct Case {
+    std::vector<UINT> keys;
+    int item;  // the row Enter then taps
+    int top;   // the first row shown
+  };
+  const std::vector<Case> cases = {
+      {{VK_DOWN}, 0, 0},                                   // the first arrow takes the top row
+      {{VK_DOWN, VK_DOWN, VK_UP}, 1, 0},
+      {{VK_UP}, 0, 0},                                     // never above the first
+      {{VK_END}, 29, 30 - perPage},                        // scrolled into view
+      {{VK_DOWN}, 29, 30 - perPage},                       // never below the last
+      {{VK_HOME, VK_NEXT}, perPage, 1},
+  };
+  for (const Case& c : cases) {
+    for (const UINT vk : c.keys) DeviceInput::Key(vk, false);
+    clicks.clear();
+    DeviceInput::Key(VK_RETURN, false);
+    Paint();
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].iItem, c.item);
+    EXPECT_EQ(SendMessage(list, LVM_GETTOPINDEX, 0, 0), c.top);
+    // The tap is where the stylus would make it: on that row.
+    LVHITTESTINFO hit;
+    hit.pt = clicks[0].ptAction;
+    EXPECT_EQ(SendMessage(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), c.item);
+  }
+  SendMessage(list, LVM_ENSUREVISIBLE, 0, FALSE);
+  POINT at{20, 50};
+  ClientToScreen(list, &at);
+  DeviceInput::Wheel(at.x, at.y, -WHEEL_DELTA);  // towards the user: down the list
+  Paint();
+  EXPECT_EQ(SendMessage(list, LVM_GETTOPINDEX, 0, 0), 3);
+  DeviceInput::Wheel(at.x, at.y, 2 * WHEEL_DELTA);
+  Paint();
+  EXPECT_EQ(SendMessage(list, LVM_GETTOPINDEX, 0, 0), 0);
+}
+
 }  // namespace

@@ -155,4 +155,46 @@ TEST_F(MenuTest, TrackingLetsTimersFireAndPostsTheChosenCommand) {
   DestroyMenu(menu);
 }
 
+// A desktop's keyboard and wheel: Escape closes with no command; Down from nothing takes the first
+// command, further Downs skip what cannot be chosen, Enter chooses; a menu taller than the screen
+// scrolls with the wheel and follows the highlight, never leaving a gap at either end.
+TEST_F(MenuTest, KeysChooseAndCloseAndTheWheelScrollsATallMenu) {
+  HMENU menu = LoadMenuFromBytes(ScannerMenuTemplate().data(), ScannerMenuTemplate().size());
+  ASSERT_NE(menu, nullptr);
+  HMENU popup = GetSubMenu(menu, 0);
+  steps.push_back([] { DeviceInput::Key(VK_ESCAPE, false); });
+  EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 40, 100, 0, parent, nullptr), 0);
+  EXPECT_EQ(MenuWindow(), nullptr) << "closed";
+  steps.push_back([] {
+    DeviceInput::Key(VK_DOWN, false);
+    DeviceInput::Key(VK_DOWN, false);
+    DeviceInput::Key(VK_RETURN, false);
+  });
+  EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 40, 100, 0, parent, nullptr), 32772) << "the second item, History";
+  DestroyMenu(menu);
+
+  HMENU tall = CreatePopupMenu();
+  for (UINT i = 0; i < 40; ++i) AppendMenu(tall, MF_STRING, 100 + i, u"Language");
+  RECT shown{}, wheeled{}, last{};
+  steps.push_back([&] {
+    GetWindowRect(MenuWindow(), &shown);
+    DeviceInput::Wheel(shown.left + 5, 100, -WHEEL_DELTA);  // towards the user: the menu moves up
+  });
+  steps.push_back([&] {
+    GetWindowRect(MenuWindow(), &wheeled);
+    DeviceInput::Key(VK_UP, false);  // from nothing: the last command, scrolled into view
+  });
+  steps.push_back([&] {
+    GetWindowRect(MenuWindow(), &last);
+    DeviceInput::Key(VK_RETURN, false);
+  });
+  EXPECT_EQ(TrackPopupMenu(tall, TPM_RETURNCMD, 0, 0, 0, parent, nullptr), 139);
+  ASSERT_GT(RectHeight(shown), 320);
+  EXPECT_EQ(shown.top, 0);
+  EXPECT_LT(wheeled.top, 0);
+  EXPECT_EQ(RectHeight(wheeled), RectHeight(shown));
+  EXPECT_EQ(last.bottom, 320) << "the last row at the screen's bottom, no gap below";
+  DestroyMenu(tall);
+}
+
 }  // namespace
