@@ -247,7 +247,8 @@ COLORREF COScopeChart::BarColor(double value) const {
 void COScopeChart::DrawNewValue() {
   if (m_DcPlot == nullptr) return;
 
-  if (!SlidePlot())
+  const bool slid = SlidePlot();
+  if (!slid)
     BitBlt(m_DcPlot, m_RectPlot.left, m_RectPlot.top + 1, m_PlotWidth, m_PlotHeight, m_DcPlot,
            m_RectPlot.left + kShift, m_RectPlot.top + 1, SRCCOPY);
   // What the scroll moves keeps its ink, two pixels further left and in the same rows; a scroll of
@@ -256,7 +257,8 @@ void COScopeChart::DrawNewValue() {
   if (m_PlotInk.left < m_PlotInk.right && m_PlotInk.top < block.bottom && m_PlotInk.bottom > block.top &&
       m_PlotInk.left - kShift < block.right && m_PlotInk.right - kShift > block.left)
     m_PlotInk.left = std::min(m_PlotInk.left, std::max<LONG>(m_PlotInk.left - kShift, block.left));
-  FillWhite(m_DcPlot, m_RectPlot.right - kShift, m_RectPlot.top, m_RectPlot.right, m_RectPlot.bottom);
+  // Slid, the strip holds what lay right of the block, which is white already.
+  if (!slid) FillWhite(m_DcPlot, m_RectPlot.right - kShift, m_RectPlot.top, m_RectPlot.right, m_RectPlot.bottom);
 
   int previousY = m_RectPlot.bottom - Truncate((m_PreviousValue - m_LowerLimit) * m_VerticalFactor);
   const int currentY = m_RectPlot.bottom - Truncate((m_CurrentValue - m_LowerLimit) * m_VerticalFactor);
@@ -357,8 +359,11 @@ bool COScopeChart::SlidePlot() {
   }
   m_PlotOrigin += kShift;
   SetViewportOrgEx(m_DcPlot, m_PlotOrigin, 0, nullptr);
-  // The block's first two columns slid out of it: left of the block the plot is white.
-  FillWhite(m_DcPlot, block.left - kShift, block.top, block.left, block.bottom);
+  // The block's first two columns slid out of it: left of the block the plot is white. Only ink
+  // there needs clearing.
+  if (m_PlotInk.left < m_PlotInk.right && m_PlotInk.left < block.left + kShift)
+    FillWhite(m_DcPlot, block.left - kShift, std::max<LONG>(block.top, m_PlotInk.top), block.left,
+              std::min<LONG>(block.bottom, m_PlotInk.bottom));
   return true;
 }
 

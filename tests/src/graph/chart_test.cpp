@@ -399,6 +399,10 @@ TEST(ChartPaint, EveryPaintOfALongSignalCombinesBothSurfaces) {
           }
         }
     }
+    // Left of the plot nothing was ever drawn.
+    for (int x = 0; x < p.left; ++x)
+      for (int y = 0; y < 180; ++y)
+        if (GetPixel(chart.PlotDC(), x, y) != kWhite) ++wrongColumns;
     EXPECT_EQ(wrongColumns, 0) << c.lower;
   }
 }
