@@ -21,8 +21,7 @@ function(fernwick_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main fernwick_warnings)
   target_compile_definitions(${name} PRIVATE
-    FERNWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    FERNWICK_CAPTURES_DIR="${FERNWICK_SHARED_DIR}/captures")
+    FERNWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 
@@ -31,4 +30,5 @@ function(fernwick_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main fernwick_warnings)
+  target_compile_definitions(${name} PRIVATE FERNWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()

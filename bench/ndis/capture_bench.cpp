@@ -1,10 +1,15 @@
 // Capture replay on the largest shared capture: frames read and parsed per second, and the whole
-// replay into the list of networks, beside reading the same file with libpcap alone in the same
-// run (the baseline). Without the captures every benchmark reports that it was skipped.
+// replay into the list of networks, beside reading the same file with libpcap alone and with
+// `tcpdump -r FILE -w /dev/null` in the same run (the baselines); the same for a generated capture
+// of a quarter of a million frames. Without the captures, or without tcpdump, the benchmarks that
+// need them report that they were skipped and why.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <pcap/pcap.h>
+#include <spawn.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +18,7 @@
 #include "platform/ndis/bsslist.h"
 
 #include "platform/ndis/capture/capture_radio.h"
+#include "tests/shared_data.h"
 
 namespace {
 
@@ -23,7 +29,7 @@ const std::string& LargestCapture() {
     std::string best;
     std::uintmax_t size = 0;
     std::error_code ec;
-    for (const auto& f : fs::directory_iterator(FERNWICK_CAPTURES_DIR, ec)) {
+    for (const auto& f : fs::directory_iterator(SharedCapturesDir(), ec)) {
       const auto ext = f.path().extension();
       if (ext != ".pcap" && ext != ".cap" && ext != ".pcapng") continue;
       if (f.file_size() > size) {
@@ -56,7 +62,7 @@ int64_t ReadAll(const std::string& file, Use use) {
 
 bool Skip(benchmark::State& state) {
   if (!LargestCapture().empty()) return false;
-  state.SkipWithError("no shared captures");
+  state.SkipWithError(NoSharedCaptures().c_str());
   return true;
 }
 
@@ -116,7 +122,7 @@ void BM_ReplayCapture(benchmark::State& state) {
   }
   Report(state, frames);
 }
-BENCHMARK(BM_ReplayCapture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayCapture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A capture of a few hundred megabytes (written once, removed at exit): forty networks beaconing
 // ten times a second for hours, with data frames between. Replaying it must not grow the
@@ -158,8 +164,51 @@ double PeakMegabytes() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_ReplayLargeCapture(benchmark::State& state) {
+const LargeCapture& Large() {
   static const LargeCapture large;
+  return large;
+}
+
+// The baseline a user would reach for: `tcpdump -r FILE -w /dev/null`, which reads every frame
+// and writes it again, run as its own process (wall time, as for the replay beside it).
+bool RunTcpdump(benchmark::State& state, const std::string& file) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string r = "-r", w = "-w", null = "/dev/null", name = "tcpdump", path = file;
+  char* argv[] = {name.data(), r.data(), path.data(), w.data(), null.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "tcpdump", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) == 127) {
+    state.SkipWithError("tcpdump is not installed (the Debian package tcpdump)");
+    return false;
+  }
+  if (WEXITSTATUS(status) != 0) {
+    state.SkipWithError("tcpdump could not read the capture");
+    return false;
+  }
+  return true;
+}
+
+void BM_TcpdumpCapture(benchmark::State& state) {
+  if (Skip(state)) return;
+  for (auto _ : state)
+    if (!RunTcpdump(state, LargestCapture())) return;
+  state.SetLabel(fs::path(LargestCapture()).filename().string());
+}
+BENCHMARK(BM_TcpdumpCapture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TcpdumpLargeCapture(benchmark::State& state) {
+  for (auto _ : state)
+    if (!RunTcpdump(state, Large().path)) return;
+}
+BENCHMARK(BM_TcpdumpLargeCapture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ReplayLargeCapture(benchmark::State& state) {
+  const LargeCapture& large = Large();
   const double before = PeakMegabytes();
   int64_t frames = 0;
   CaptureOptions options;
@@ -179,6 +228,6 @@ void BM_ReplayLargeCapture(benchmark::State& state) {
   state.counters["file_mb"] = static_cast<double>(fs::file_size(large.path)) / (1024.0 * 1024.0);
   state.counters["peak_growth_mb"] = PeakMegabytes() - before;
 }
-BENCHMARK(BM_ReplayLargeCapture)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReplayLargeCapture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

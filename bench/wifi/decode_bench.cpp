@@ -1,5 +1,7 @@
 // Decoding a full scan: 128 entries with the elements real beacons carry (the built-in street's
-// networks), against a memcpy of the same bytes in the same run.
+// networks), against a memcpy of the same bytes in the same run. The ratio shows how far decoding
+// is from moving the bytes; it is watched, not a goal (a memcpy of 32 KB runs at a speed no
+// user's scan depends on).
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -1,5 +1,6 @@
 #include "platform/host/headless.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -14,6 +15,9 @@
 #include "platform/ui/system.h"
 
 namespace {
+
+// The longest wait a script may ask for: a (leap) year of device time.
+constexpr long long kLongestWait = 366LL * 24 * 3600 * 1000;
 
 bool ParseNumber(const std::string& s, long long lo, long long hi, long long& out) {
   if (s.empty() || s.size() > 12) return false;
@@ -89,7 +93,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
     if (w.size() != wanted) return fail(w[0] + " takes " + (wanted == 1 ? "no arguments" : wanted == 2 ? "one argument" : "X and Y"));
     switch (word->args) {
       case 1:
-        if (!ParseNumber(w[1], 0, 24LL * 3600 * 1000, c.a)) return fail("wait takes milliseconds (0 to 86400000)");
+        if (!ParseNumber(w[1], 0, kLongestWait, c.a)) return fail("wait takes milliseconds (0 to 31622400000, a year)");
         break;
       case 2:
         if (!ParseNumber(w[1], -32768, 32767, c.a) || !ParseNumber(w[2], -32768, 32767, c.b))
@@ -135,7 +139,8 @@ void HeadlessRunner::Step() {
   if (waitUntil_ > now) {
     const unsigned long long due = WindowSystem::NextTimerDue();
     const unsigned long long to = due > now && due < waitUntil_ ? due : waitUntil_;
-    DeviceClock::Advance(static_cast<DWORD>(to - now));
+    // The clock moves by at most 32 bits of milliseconds at a time; a longer stretch takes steps.
+    DeviceClock::Advance(static_cast<DWORD>(std::min<unsigned long long>(to - now, 0xFFFFFFFFull)));
     return;
   }
   if (next_ >= commands_.size()) Fail(nullptr, "the script ended while the program was still running", 3);

@@ -245,6 +245,8 @@ void CMainDlg::OnTimer(UINT_PTR id) {
     case TIMER_PURGE:
       Trace("%s: purging stale networks at %u ms.", "CMainDlg::OnTimer", static_cast<unsigned>(GetTickCount()));
       g_NetworkTable.PurgeStale();
+      // What a soak watches: the table's own memory, apart from everything else the program holds.
+      Trace("%s: the table holds %zu bytes.", "CMainDlg::OnTimer", g_NetworkTable.OwnBytes());
       SetTimer(TIMER_PURGE, PURGE_PERIOD);
       break;
     default:

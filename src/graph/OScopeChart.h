@@ -4,8 +4,10 @@
 // rectangle and drawing context; tests and benchmarks drive it on memory DCs directly.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/base/wintypes.h"
 #include "platform/gfx/gdi.h"
@@ -64,11 +66,29 @@ class COScopeChart {
 
  private:
   void DrawNewValue();
-  // A surface of the client size: a memory DC compatible with `like` holding its own bitmap.
-  void CreateSurface(HDC like, HDC& dc, HBITMAP& bitmap, HBITMAP& oldBitmap) const;
+  // A surface of the given size: a memory DC compatible with `like` holding its own bitmap, a
+  // 32-bit DIB section whose pixels `bits` points at (null when only a plain bitmap could be made).
+  static void CreateSurface(HDC like, int width, int height, HDC& dc, HBITMAP& bitmap, HBITMAP& oldBitmap,
+                            std::uint32_t*& bits);
   static void ReleaseSurface(HDC& dc, HBITMAP& bitmap, HBITMAP& oldBitmap);
   // Widens the part of the plot surface that may hold anything but white.
   void AddInk(int left, int top, int right, int bottom);
+  // The block a new value scrolls: the plot's rows below its top, two pixels to the left.
+  RECT ScrollBlock() const;
+  // Finds the places where the background differs from itself two pixels to the right inside the
+  // scrolled block: there a scrolled combination is wrong and must be combined again.
+  void FindIrregularBackground();
+  // Scrolls the plot by moving its origin two pixels into the bitmap's slack, which is the scroll
+  // of the block while everything outside the block is white; false (nothing done) when it is not.
+  bool SlidePlot();
+  // After a value is drawn, while the combining bitmap is current: scrolls it as the plot scrolled
+  // and combines the irregular places and the new value's columns again. Otherwise leaves it to
+  // the next paint.
+  void FollowInPaint();
+  // The plot's pixels of a row, from its origin.
+  const std::uint32_t* PlotRow(int y) const {
+    return m_BitsPlot + static_cast<std::ptrdiff_t>(y) * m_PlotStride + m_PlotOrigin;
+  }
 
   int m_Decimals = 3;
   std::u16string m_UnitsText = u"Y units";
@@ -95,6 +115,16 @@ class COScopeChart {
   HBITMAP m_BitmapPlot = nullptr;
   HBITMAP m_BitmapOldGrid = nullptr;
   HBITMAP m_BitmapOldPlot = nullptr;
+  // The size both surfaces were made with (the client size at the first rebuild), and their pixels.
+  int m_SurfaceWidth = 0;
+  int m_SurfaceHeight = 0;
+  std::uint32_t* m_BitsGrid = nullptr;
+  std::uint32_t* m_BitsPlot = nullptr;
+  // The plot's bitmap is wider than the client by its slack; the plot's origin moves through it.
+  static constexpr int kSlack = 128;
+  int m_PlotStride = 0;
+  int m_PlotOrigin = 0;
+  bool m_PlotSlides = false;  // true from a rebuild while the plot outside the block stays white
   // The plot surface is white outside this rectangle (empty after a rebuild), so a paint lays
   // only this part of it over the background.
   RECT m_PlotInk{0, 0, 0, 0};
@@ -104,7 +134,21 @@ class COScopeChart {
   mutable HBITMAP m_BitmapOldPaint = nullptr;
   mutable int m_PaintWidth = 0;
   mutable int m_PaintHeight = 0;
-  // True while the combining bitmap holds the background everywhere outside the plot's ink (a
-  // rebuild redraws the background; until the next paint it holds the old one).
-  mutable bool m_PaintHoldsBackground = false;
+  // True while the combining bitmap holds the plot laid over the background everywhere, so that a
+  // paint is one copy (a rebuild redraws both; until the next paint it holds the old drawing).
+  mutable bool m_PaintCurrent = false;
+  mutable std::uint32_t* m_BitsPaint = nullptr;
+  // The scrolled block the irregular places were found for, and those places: for each of its rows
+  // from m_IrregularFor.top, the spots from m_RowSpots[row] to m_RowSpots[row + 1], or the one spot
+  // kWholeRow. Each spot keeps its background pixel, and the new value's columns keep theirs for
+  // every row, so that following a value reads little of the background, which lies cold.
+  static constexpr int kWholeRow = -1;
+  struct SPOT {
+    int X;
+    std::uint32_t Background;
+  };
+  RECT m_IrregularFor{0, 0, 0, 0};
+  std::vector<int> m_RowSpots;
+  std::vector<SPOT> m_Spots;
+  std::vector<std::uint32_t> m_NewColumnsBackground;  // kPlotShift pixels a row
 };

@@ -49,11 +49,53 @@ std::u16string_view SsidOf(const WCHAR (&ssid)[33]) {
   return {ssid, n};
 }
 
-// The name comes from anyone's radio: copy at most 32 characters and terminate it ourselves.
-void CopySsid(WCHAR (&dst)[33], const WCHAR (&src)[33]) {
-  const std::u16string_view name = SsidOf(src);
-  std::copy(name.begin(), name.end(), dst);
-  std::fill(dst + name.size(), dst + 33, u'\0');
+// A name as UTF-8, a lone surrogate as the three bytes of its value; the bytes, or kNoRoom when
+// more than `room` are needed (then `out` holds a part).
+constexpr std::size_t kNoRoom = ~std::size_t{0};
+std::size_t EncodeName(std::u16string_view name, BYTE* out, std::size_t room) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char32_t c = name[i];
+    if (c < 0x80) {
+      if (n + 1 > room) return kNoRoom;
+      out[n++] = static_cast<BYTE>(c);
+      continue;
+    }
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (name[++i] - 0xDC00);
+    const std::size_t bytes = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    if (n + bytes > room) return kNoRoom;
+    static constexpr BYTE kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    for (std::size_t k = bytes - 1; k > 0; --k) {
+      out[n + k] = static_cast<BYTE>(0x80 | (c & 0x3F));
+      c >>= 6;
+    }
+    out[n] = static_cast<BYTE>(kLead[bytes] | c);
+    n += bytes;
+  }
+  return n;
+}
+
+// The name EncodeName wrote, at most 32 units, zero-filled to the end; its length.
+std::size_t DecodeName(const BYTE* in, std::size_t n, WCHAR (&out)[33]) {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < n && units < kSsidMax;) {
+    const BYTE b = in[i];
+    const std::size_t bytes = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    if (i + bytes > n) break;
+    char32_t c = bytes == 1 ? b : b & (0x7F >> bytes);
+    for (std::size_t k = 1; k < bytes; ++k) c = (c << 6) | (in[i + k] & 0x3F);
+    i += bytes;
+    if (c >= 0x10000) {
+      if (units + 2 > kSsidMax) break;
+      out[units++] = static_cast<WCHAR>(0xD800 + ((c - 0x10000) >> 10));
+      out[units++] = static_cast<WCHAR>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out[units++] = static_cast<WCHAR>(c);
+    }
+  }
+  std::fill(out + units, out + 33, u'\0');
+  return units;
 }
 
 // Names come from anyone's radio: a control character would break the file's rows (tab, line feed,
@@ -79,16 +121,11 @@ DATE Now() {
   return date;
 }
 
-// The name exactly, case included.
-bool IsTwin(const NETWORK_INFO& a, const NETWORK_INFO& b) {
-  return a.Security == b.Security && a.InfrastructureMode == b.InfrastructureMode && SsidOf(a.Ssid) == SsidOf(b.Ssid);
-}
-
-DWORD TwinHash(const NETWORK_INFO& r) {
+DWORD TwinHash(std::u16string_view name, DWORD security, DWORD mode) {
   std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the name, then security and mode
-  for (char16_t c : SsidOf(r.Ssid)) h = (h ^ c) * 0x100000001b3ull;
-  h = (h ^ r.Security) * 0x100000001b3ull;
-  h = (h ^ r.InfrastructureMode) * 0x100000001b3ull;
+  for (char16_t c : name) h = (h ^ c) * 0x100000001b3ull;
+  h = (h ^ security) * 0x100000001b3ull;
+  h = (h ^ mode) * 0x100000001b3ull;
   return static_cast<DWORD>(h ^ (h >> 32));
 }
 
@@ -295,15 +332,80 @@ CNetworkTable::~CNetworkTable() {
   DeleteCriticalSection(&m_Lock);
 }
 
-void CNetworkTable::Summarize(const NETWORK_INFO& r) {
-  BYTE flags = kExists;
-  if (r.Active) flags |= kActive;
+void CNetworkTable::Summarize(LONG id, const std::u16string_view* name, LONG lastSecond) {
+  // Called for records the merge has just found in its scan: present.
+  const RECORD& r = Record(id);
+  BYTE flags = kExists | kActive;
   if (r.Security != 0) flags |= kSecured;
   if (r.InfrastructureMode != 1) flags |= kNotAccessPoint;
-  SUMMARY& summary = Summary(r.Id);
+  SUMMARY& summary = Summary(id);
   summary.Flags = flags;
-  summary.TwinHash = TwinHash(r);
-  summary.LastSecond = SecondOf(r.LastSeen);
+  if (name) summary.TwinHash = TwinHash(*name, r.Security, r.InfrastructureMode);
+  summary.LastSecond = lastSecond;
+}
+
+bool CNetworkTable::SetName(LONG id, std::u16string_view name, bool& changed) {
+  RECORD& r = Record(id);
+  BYTE bytes[kNameBytes];
+  const std::size_t length = EncodeName(name, bytes, kNameBytes);
+  if (length != kNoRoom) {
+    changed = r.NameLength != length || std::memcmp(r.Name, bytes, length) != 0;
+    if (r.NameLength == kLongName) m_LongNames.erase(id);
+    std::memcpy(r.Name, bytes, length);
+    r.NameLength = static_cast<BYTE>(length);
+    return true;
+  }
+  try {
+    std::u16string& kept = m_LongNames[id];
+    changed = r.NameLength != kLongName || kept != name;
+    kept.assign(name);
+  } catch (const std::bad_alloc&) {
+    changed = false;
+    return false;
+  }
+  r.NameLength = kLongName;
+  return true;
+}
+
+std::u16string_view CNetworkTable::NameOf(LONG id, WCHAR (&buffer)[33]) const {
+  const RECORD& r = Record(id);
+  if (r.NameLength == kLongName) {
+    const auto name = m_LongNames.find(id);
+    return name == m_LongNames.end() ? std::u16string_view{} : std::u16string_view{name->second};
+  }
+  return {buffer, DecodeName(r.Name, r.NameLength, buffer)};
+}
+
+bool CNetworkTable::SameName(LONG a, LONG b) const {
+  const RECORD& ra = Record(a);
+  const RECORD& rb = Record(b);
+  if (ra.NameLength != rb.NameLength) return false;
+  if (ra.NameLength != kLongName) return std::memcmp(ra.Name, rb.Name, ra.NameLength) == 0;
+  const auto na = m_LongNames.find(a);
+  const auto nb = m_LongNames.find(b);
+  return na != m_LongNames.end() && nb != m_LongNames.end() && na->second == nb->second;
+}
+
+void CNetworkTable::ToInfo(LONG id, NETWORK_INFO& info) const {
+  const RECORD& r = Record(id);
+  NETWORK_INFO out{};
+  std::memcpy(out.MacAddress, r.MacAddress, sizeof out.MacAddress);
+  const std::u16string_view name = NameOf(id, out.Ssid);
+  if (name.data() != out.Ssid) {
+    std::copy(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(std::min(name.size(), kSsidMax)), out.Ssid);
+    std::fill(out.Ssid + std::min(name.size(), kSsidMax), out.Ssid + 33, u'\0');
+  }
+  out.Rssi = r.Rssi;
+  out.Channel = r.Channel;
+  out.InfrastructureMode = r.InfrastructureMode;
+  out.Security = r.Security;
+  out.Id = id;
+  out.Active = (Flags(id) & kActive) ? 1 : 0;
+  out.FirstSeen = r.FirstSeen;
+  out.LastSeen = r.LastSeen;
+  out.BestRssi = r.BestRssi;
+  out.WorstRssi = r.WorstRssi;
+  info = out;
 }
 
 LONG CNetworkTable::SecondOf(DATE date) const {
@@ -329,7 +431,8 @@ void CNetworkTable::ForEachId(F&& visit) const {
   const LONG groups = (m_NextId + 15) / 16;  // ids 16g to 16g + 15 form group g, in bucket g mod 17
   for (LONG bucket = 0; bucket < kIdBuckets && bucket < groups; ++bucket) {
     for (LONG g = bucket + (groups - 1 - bucket) / 17 * 17; g >= 0; g -= 17) {
-      // A group of 16 never straddles two blocks.
+      // A group of 16 never straddles two blocks; a released block has no records.
+      if (!m_Blocks[static_cast<std::size_t>(16 * g) >> kBlockShift]) continue;
       const SUMMARY* group = &Summary(16 * g);
       for (LONG id = std::min(16 * g + 15, m_NextId - 1); id >= 16 * g; --id)
         if (group[id - 16 * g].Flags & kExists) visit(id);
@@ -404,29 +507,33 @@ bool CNetworkTable::AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE n
   const auto block = static_cast<std::size_t>(m_NextId) >> kBlockShift;
   try {
     if (block == m_Blocks.size()) {
-      m_Blocks.reserve(m_Blocks.size() + 1);
+      m_BlockLive.reserve(m_Blocks.size() + 1);
       m_Blocks.push_back(std::make_unique<BLOCK>());  // zeroed: every place empty
+      m_BlockLive.push_back(0);
     }
   } catch (const std::bad_alloc&) {
     return false;
   }
   if (!ReserveIndex(m_IndexCount + 1)) return false;
-  if (m_NextId == 0) m_Epoch = now;
-  NETWORK_INFO& r = Record(m_NextId);
-  r = NETWORK_INFO{};
-  r.Active = 1;
+  const LONG id = m_NextId;
+  RECORD& r = Record(id);
+  r = RECORD{};
+  const std::u16string_view name = SsidOf(entry.Ssid);
+  bool named = false;
+  if (!SetName(id, name, named)) return false;
+  if (id == 0) m_Epoch = now;
   r.Channel = entry.Channel;
   r.InfrastructureMode = entry.InfrastructureMode;
   r.Security = entry.Security;
   r.Rssi = entry.Rssi;
   std::memcpy(r.MacAddress, entry.MacAddress, sizeof r.MacAddress);
-  CopySsid(r.Ssid, entry.Ssid);
   r.BestRssi = r.WorstRssi = entry.Rssi;
   r.FirstSeen = r.LastSeen = now;
-  r.Id = m_NextId++;
-  InsertId(r.Id, address);
-  Summarize(r);
-  m_Active.push_back(r.Id);  // reserved by MergeScan
+  ++m_NextId;
+  ++m_BlockLive[block];
+  InsertId(id, address);
+  Summarize(id, &name, SecondOf(now));
+  m_Active.push_back(id);  // reserved by MergeScan
   return true;
 }
 
@@ -435,10 +542,7 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
   const bool hidePeer = Setting(m_Settings, CSettings::HidePeer, 0);
   const bool soundOff = Setting(m_Settings, CSettings::SoundOff, 1);
   CLock lock(m_Lock);
-  for (LONG id : m_Active) {
-    Record(id).Active = 0;
-    Flags(id) &= static_cast<BYTE>(~kActive);  // nothing else changed
-  }
+  for (LONG id : m_Active) Flags(id) &= static_cast<BYTE>(~kActive);  // nothing else changed
   m_Active.clear();
   if (!entries) return;
   try {
@@ -447,6 +551,7 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
     return;
   }
   const DATE now = Now();  // one moment for the whole scan
+  LONG nowSecond = m_NextId > 0 ? SecondOf(now) : kNoSecond;  // the first record sets the epoch
   const bool prefetch = m_IndexCount >= kPrefetchFrom;
   for (DWORD i = 0; i < count; ++i) {
     // In a large table an entry's index slot, record and summary lie far apart and far from the
@@ -455,10 +560,16 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
     if (prefetch) {
       if (i + 2 * kPrefetchAhead < count) Prefetch(&m_Index[Home(AddressKey(entries[i + 2 * kPrefetchAhead].MacAddress))]);
       if (i + kPrefetchAhead < count) {
-        const LONG ahead = m_Index[Home(AddressKey(entries[i + kPrefetchAhead].MacAddress))];
-        if (ahead >= 0) {
-          const NETWORK_INFO& r = Record(ahead);
-          Prefetch(&r);
+        // The first slot's record is most likely the one to update; a new network's search reads
+        // the address of every record along its run, so those are asked for too.
+        const std::size_t mask = m_Index.size() - 1;
+        std::size_t slot = Home(AddressKey(entries[i + kPrefetchAhead].MacAddress));
+        for (int k = 0; k < 3; ++k, slot = (slot + 1) & mask) {
+          const LONG ahead = m_Index[slot];
+          if (ahead < 0) break;
+          const RECORD& r = Record(ahead);
+          Prefetch(&r);  // its address leads
+          if (k > 0) continue;
           Prefetch(reinterpret_cast<const BYTE*>(&r) + sizeof r - 1);
           Prefetch(&Summary(ahead));
         }
@@ -467,24 +578,33 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
     const SCAN_ENTRY& entry = entries[i];
     const ULONGLONG address = AddressKey(entry.MacAddress);
     if (const LONG id = FindId(address); id >= 0) {
-      NETWORK_INFO& r = Record(id);
-      if (!r.Active) m_Active.push_back(r.Id);
-      r.Active = 1;
+      RECORD& r = Record(id);
+      if (!(Flags(id) & kActive)) m_Active.push_back(id);
       r.Channel = entry.Channel;
+      // The twin hash changes only with the name, security or mode, which seldom change.
+      bool changed = r.InfrastructureMode != entry.InfrastructureMode || r.Security != entry.Security;
       r.InfrastructureMode = entry.InfrastructureMode;
       r.Security = entry.Security;
       r.Rssi = entry.Rssi;
-      CopySsid(r.Ssid, entry.Ssid);
+      const std::u16string_view name = SsidOf(entry.Ssid);
+      bool renamed = false;
+      const bool named = SetName(id, name, renamed);  // a long name with no memory keeps the old one
       if (r.Rssi > r.BestRssi) r.BestRssi = r.Rssi;
       if (r.Rssi < r.WorstRssi) r.WorstRssi = r.Rssi;
       r.LastSeen = now;
-      Summarize(r);
+      WCHAR kept[33];
+      const std::u16string_view hashed = named ? name : NameOf(id, kept);
+      Summarize(id, changed || renamed ? &hashed : nullptr, nowSecond);
       continue;
     }
     if (!AddRecord(entry, address, now)) continue;
-    const NETWORK_INFO& added = Record(m_NextId - 1);
-    const bool hidden = (hideWep && added.Security != 0) || (hidePeer && added.InfrastructureMode != 1);
-    if (!soundOff && !hidden) AnnounceNewNetwork(added);
+    nowSecond = SecondOf(now);
+    const bool hidden = (hideWep && entry.Security != 0) || (hidePeer && entry.InfrastructureMode != 1);
+    if (!soundOff && !hidden) {
+      NETWORK_INFO added;
+      ToInfo(m_NextId - 1, added);
+      AnnounceNewNetwork(added);
+    }
   }
 }
 
@@ -496,8 +616,8 @@ void CNetworkTable::AnnounceNewNetwork(const NETWORK_INFO& record) {
 
 bool CNetworkTable::GetById(LONG id, NETWORK_INFO& record) const {
   CLock lock(m_Lock);
-  if (id < 0 || id >= m_NextId || !(Flags(id) & kExists)) return false;
-  record = Record(id);
+  if (!Holds(id)) return false;
+  ToInfo(id, record);
   return true;
 }
 
@@ -544,7 +664,6 @@ void CNetworkTable::PurgeStale() {
   if (m_Active.empty()) return;  // no present record: nothing can have a twin
   const DATE now = Now();
   const LONG nowSecond = SecondOf(now);
-  const auto record = [this](LONG id) -> const NETWORK_INFO& { return Record(id); };
   std::vector<LONG> dropped;
   try {
     // One walk gathers the present records and the absent ones old enough to go; the age is the
@@ -555,6 +674,7 @@ void CNetworkTable::PurgeStale() {
     present.reserve(m_Active.size());
     stale.reserve(m_IndexCount - std::min(m_IndexCount, m_Active.size()));
     for (std::size_t b = 0; b < m_Blocks.size(); ++b) {
+      if (!m_Blocks[b]) continue;
       const BLOCK& block = *m_Blocks[b];
       const std::size_t n = std::min(kBlockSize, static_cast<std::size_t>(m_NextId) - b * kBlockSize);
       for (std::size_t k = 0; k < n; ++k) {
@@ -571,10 +691,22 @@ void CNetworkTable::PurgeStale() {
     const CKeyFilter filter(stale.data(), stale.size());
     present.erase(std::remove_if(present.begin(), present.end(), [&](const KEYED_ID& p) { return !filter.MayHold(p.Hash); }),
                   present.end());
-    const auto same = [&](LONG a, LONG b) { return IsTwin(record(a), record(b)); };
+    const auto same = [&](LONG a, LONG b) {
+      const RECORD& ra = Record(a);
+      const RECORD& rb = Record(b);
+      return ra.Security == rb.Security && ra.InfrastructureMode == rb.InfrastructureMode && SameName(a, b);
+    };
     const CTwinIndex index(present.data(), present.size(), same);
+    // The same filter the other way: the few present keys left, in a bitmap small enough for the
+    // nearest cache, turn away most old records before their search of the index.
+    const CKeyFilter presentKeys(present.data(), present.size());
+    std::erase_if(stale, [&](const KEYED_ID& r) { return !presentKeys.MayHold(r.Hash); });
     for (std::size_t k = 0; k < stale.size(); ++k) {
-      if (k + kPrefetchAhead < stale.size()) index.Prefetch(stale[k + kPrefetchAhead].Hash);
+      // A search that finds a twin compares both records, which lie far apart in a large table.
+      if (k + kPrefetchAhead < stale.size()) {
+        index.Prefetch(stale[k + kPrefetchAhead].Hash);
+        Prefetch(&Record(stale[k + kPrefetchAhead].Id));
+      }
       if (index.Find(stale[k].Hash, [&](LONG a) { return same(a, stale[k].Id); })) dropped.push_back(stale[k].Id);
     }
   } catch (const std::bad_alloc&) {
@@ -582,18 +714,34 @@ void CNetworkTable::PurgeStale() {
   }
   for (LONG id : dropped) {
     EraseId(AddressKey(Record(id).MacAddress));
+    if (Record(id).NameLength == kLongName) m_LongNames.erase(id);
     Flags(id) = 0;
+    // A block all of whose numbers have been given and whose records are all gone goes too.
+    const std::size_t block = static_cast<std::size_t>(id) >> kBlockShift;
+    if (--m_BlockLive[block] == 0 && (block + 1) * kBlockSize <= static_cast<std::size_t>(m_NextId)) m_Blocks[block].reset();
   }
+}
+
+std::size_t CNetworkTable::OwnBytes() const {
+  CLock lock(m_Lock);
+  std::size_t bytes = m_Blocks.capacity() * sizeof(m_Blocks[0]) + m_BlockLive.capacity() * sizeof(m_BlockLive[0]) +
+                      (m_Index.capacity() + m_Active.capacity() + m_Display.capacity()) * sizeof(LONG);
+  for (const auto& block : m_Blocks) bytes += block ? sizeof(BLOCK) : 0;
+  bytes += m_LongNames.bucket_count() * sizeof(void*);
+  for (const auto& name : m_LongNames) bytes += sizeof name + 2 * sizeof(void*) + (name.second.capacity() + 1) * sizeof(char16_t);
+  return bytes;
 }
 
 void CNetworkTable::RemoveAll() {
   CLock lock(m_Lock);
   m_Blocks.clear();
+  m_BlockLive.clear();
   m_Index.clear();
   m_IndexCount = 0;
   m_IndexBits = 0;
   m_Active.clear();
   m_Display.clear();
+  m_LongNames.clear();
   m_NextId = 0;
 }
 
@@ -623,10 +771,11 @@ void CNetworkTable::ExportToFile() {
     const std::u16string& open = m_Languages.GetString(kTextOpen);
     ForEachId([&](LONG id) {
       if (!ok) return;
-      const NETWORK_INFO& r = Record(id);
-      AppendExportName(chunk, SsidOf(r.Ssid));
+      const RECORD& r = Record(id);
+      WCHAR name[33];
+      AppendExportName(chunk, NameOf(id, name));
       chunk += u'\t';
-      if (r.Active)
+      if (Flags(id) & kActive)
         AppendNumber(chunk, r.Rssi);
       else
         chunk += u"--";

@@ -5,7 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/wintypes.h"
@@ -37,6 +41,8 @@ class CNetworkTable {
   // Drops absent records last seen over 120 s ago while a present record has the same name,
   // security and mode.
   void PurgeStale();
+  // The bytes the table holds for its records, their index and lists (what it asked the heap for).
+  std::size_t OwnBytes() const;
   void RemoveAll();
   // Writes "Fernwick.txt" in the program's folder, whole (SafeSaveFile): the old file is replaced
   // only by a complete one, a link of that name keeps its place. An empty table leaves an earlier
@@ -47,10 +53,11 @@ class CNetworkTable {
   // Per-id summary bits, so that walking the table for the display list reads one byte per record.
   enum : BYTE { kExists = 1, kActive = 2, kSecured = 4, kNotAccessPoint = 8 };
   // Records live in fixed blocks by id (numbers are given in order and never twice), so that they
-  // never move, cost no allocation each and leave at most one block's slack; beside each record
-  // its summary bits, the hash of its name, security and mode and its last sighting, which the
-  // walks of the list and the purge read instead of the records. A purged record leaves its place empty.
-  static constexpr unsigned kBlockShift = 10;
+  // never move, cost no allocation each and leave at most one small block's slack; beside each
+  // record its summary bits, the hash of its name, security and mode and its last sighting, which
+  // the walks of the list and the purge read instead of the records. A purged record leaves its
+  // place empty.
+  static constexpr unsigned kBlockShift = 7;
   static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockShift;
   // What a merge changes beside a record lies in one cache line, and a walk reads these in order.
   struct SUMMARY {
@@ -59,18 +66,42 @@ class CNetworkTable {
     BYTE Flags;
   };
   static constexpr LONG kNoSecond = -0x7FFFFFFF - 1;  // a time too far from m_Epoch to count in seconds
+  // A record as the table keeps it: NETWORK_INFO without its number (its place) and its presence
+  // (a summary bit), with its name as UTF-8 (a lone surrogate as the three bytes of its value, so
+  // that each name has bytes of its own): 80 bytes instead of 120. A name whose bytes do not fit,
+  // which only names decoded from bytes that were not UTF-8 can give, lies in m_LongNames.
+  static constexpr std::size_t kNameBytes = 33;
+  static constexpr BYTE kLongName = 0xFF;
+  struct RECORD {
+    BYTE MacAddress[6];  // first: a search reads it, and a prefetch of the record's start brings it
+    BYTE NameLength;     // bytes of Name, or kLongName
+    BYTE Name[kNameBytes];
+    DATE FirstSeen;
+    DATE LastSeen;
+    LONG Rssi;
+    ULONG Channel;
+    DWORD InfrastructureMode;
+    DWORD Security;
+    LONG BestRssi;
+    LONG WorstRssi;
+  };
+  static_assert(sizeof(RECORD) == 80);
   struct BLOCK {
-    NETWORK_INFO Records[kBlockSize];
+    RECORD Records[kBlockSize];
     SUMMARY Summaries[kBlockSize];
   };
 
-  NETWORK_INFO& Record(LONG id) const {
+  RECORD& Record(LONG id) const {
     return m_Blocks[static_cast<std::size_t>(id) >> kBlockShift]->Records[static_cast<std::size_t>(id) & (kBlockSize - 1)];
   }
   SUMMARY& Summary(LONG id) const {
     return m_Blocks[static_cast<std::size_t>(id) >> kBlockShift]->Summaries[static_cast<std::size_t>(id) & (kBlockSize - 1)];
   }
   BYTE& Flags(LONG id) const { return Summary(id).Flags; }
+  // Whether a record of that number is in the table.
+  bool Holds(LONG id) const {
+    return id >= 0 && id < m_NextId && m_Blocks[static_cast<std::size_t>(id) >> kBlockShift] && (Flags(id) & kExists);
+  }
 
   // A time in whole seconds from m_Epoch (the first record's first sighting), or kNoSecond.
   LONG SecondOf(DATE date) const;
@@ -81,7 +112,15 @@ class CNetworkTable {
   // Takes the next id for a record made from the entry; false (nothing changed) when memory runs out.
   bool AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE now);
   // Copies what the list and the purge read of a record beside it; called after every change.
-  void Summarize(const NETWORK_INFO& record);
+  // The twin hash is made again from `name` when it is given, else kept.
+  void Summarize(LONG id, const std::u16string_view* name, LONG lastSecond);
+  // The record's name, `changed` saying whether it differs from the last; false (the name
+  // unchanged) when a long one finds no memory.
+  bool SetName(LONG id, std::u16string_view name, bool& changed);
+  // The record's name, decoded into `buffer` when it lies in the record.
+  std::u16string_view NameOf(LONG id, WCHAR (&buffer)[33]) const;
+  bool SameName(LONG a, LONG b) const;
+  void ToInfo(LONG id, NETWORK_INFO& info) const;
   // Visits the id of every record in the table's enumeration order: as a hash table of 17
   // buckets, bucket (Id / 16) mod 17, buckets in order and each bucket newest (highest id) first.
   template <typename F>
@@ -97,7 +136,10 @@ class CNetworkTable {
   mutable CRITICAL_SECTION m_Lock;
   CSettings& m_Settings;
   const CLanguageStrings& m_Languages;
+  // A block whose every record has been purged is released (null here): the places of networks
+  // long gone cost nothing, however many came and went. m_BlockLive counts each block's records.
   std::vector<std::unique_ptr<BLOCK>> m_Blocks;
+  std::vector<std::uint16_t> m_BlockLive;
   std::vector<LONG> m_Index;  // the address index's slots: an id, or -1 for an empty slot
   std::size_t m_IndexCount = 0;
   unsigned m_IndexBits = 0;
@@ -105,6 +147,7 @@ class CNetworkTable {
   std::vector<LONG> m_Active;
   // The display list names records by id, so a position whose record was purged reads as not found.
   std::vector<LONG> m_Display;
+  std::unordered_map<LONG, std::u16string> m_LongNames;
   LONG m_NextId = 0;
   DATE m_Epoch = 0;
 };

@@ -805,7 +805,16 @@ TEST_F(Fernwick, ShortSoakEndsNormallyWithEveryRecordExportedAndThePurgeKeepingU
     purges.push_back(std::stoll(r.errors.substr(at + purge.size(), 12)));
   ASSERT_EQ(purges.size(), 20u);
   for (std::size_t i = 1; i < purges.size(); ++i) EXPECT_EQ(purges[i] - purges[i - 1], 60000) << i;
+  // The table's own bytes after each purge: from the start to the end they follow its records,
+  // well under 140 bytes a record past a fixed part of a few kilobytes.
+  std::vector<long long> bytes;
+  const std::string holds = "CMainDlg::OnTimer: the table holds ";
+  for (auto at = r.errors.find(holds); at != std::string::npos; at = r.errors.find(holds, at + 1))
+    bytes.push_back(std::stoll(r.errors.substr(at + holds.size(), 20)));
+  ASSERT_EQ(bytes.size(), purges.size());
   const json last = Dump("m20.json");
+  EXPECT_GT(bytes.front(), 0);
+  EXPECT_LE(bytes.back(), 140LL * Items(last) + 16384) << "first " << bytes.front() << ", last " << bytes.back();
   const auto lines = ExportLines(dir_ / "Fernwick.txt");
   EXPECT_EQ(static_cast<int>(lines.size()), Items(last) + 1);
   EXPECT_GT(Items(last), 50);

@@ -19,15 +19,6 @@ constexpr BYTE kElementSsid = 0;
 constexpr BYTE kElementRates = 1;
 constexpr BYTE kElementExtendedRates = 50;
 
-// A message copied to storage aligned for the attribute heads, whatever alignment the caller's bytes have.
-struct AlignedMessage {
-  AlignedMessage(const BYTE* data, std::size_t size) : words((size + 3) / 4) {
-    if (size) std::memcpy(words.data(), data, size);
-  }
-  const BYTE* bytes() const { return reinterpret_cast<const BYTE*>(words.data()); }
-  std::vector<std::uint32_t> words;
-};
-
 // The attributes of one generic-netlink message: where they start and how many bytes they take.
 bool GenericAttributes(const BYTE* message, std::size_t size, BYTE& command, const BYTE*& attrs, int& length,
                        std::vector<std::string>* problems) {
@@ -49,14 +40,20 @@ bool GenericAttributes(const BYTE* message, std::size_t size, BYTE& command, con
   return true;
 }
 
-// Calls f(type, data, length) for each whole attribute in the span; true when the span held nothing else.
+// Calls f(type, data, length) for each whole attribute in the span; true when the span held nothing
+// else. The heads are read byte by byte, so the message may lie at any alignment, in place.
 template <typename F>
 bool ForEachAttribute(const BYTE* begin, int length, F&& f) {
-  const auto* a = reinterpret_cast<const nlattr*>(begin);
-  int remaining = length;
-  for (; nla_ok(a, remaining); a = nla_next(a, &remaining))
-    f(nla_type(a), static_cast<const BYTE*>(nla_data(a)), static_cast<std::size_t>(nla_len(a)));
-  return remaining <= 0;
+  const auto size = static_cast<std::size_t>(std::max(length, 0));
+  std::size_t pos = 0;
+  while (pos < size && size - pos >= NLA_HDRLEN) {
+    nlattr head;
+    std::memcpy(&head, begin + pos, sizeof head);
+    if (head.nla_len < NLA_HDRLEN || head.nla_len > size - pos) break;
+    f(head.nla_type & NLA_TYPE_MASK, begin + pos + NLA_HDRLEN, std::size_t{head.nla_len} - NLA_HDRLEN);
+    pos += NLA_ALIGN(std::size_t{head.nla_len});
+  }
+  return pos >= size;
 }
 
 const char* BssAttributeName(int type) {
@@ -166,8 +163,9 @@ std::size_t WholeElements(const BYTE* data, std::size_t length, std::vector<std:
 }
 
 template <typename T>
-void PutLittle(std::vector<BYTE>& out, T value) {
-  for (std::size_t i = 0; i < sizeof value; ++i) out.push_back(static_cast<BYTE>(value >> (8 * i)));
+BYTE* PutLittle(BYTE* out, T value) {
+  for (std::size_t i = 0; i < sizeof value; ++i) *out++ = static_cast<BYTE>(value >> (8 * i));
+  return out;
 }
 
 }  // namespace
@@ -179,13 +177,16 @@ LONG MbmToDbm(int mbm) {
 }
 
 bool ParseBssMessage(const BYTE* data, std::size_t size, Nl80211Bss& bss, std::vector<std::string>& problems) {
+  // A caller reading a dump parses into one entry again and again: its element buffer is kept.
+  std::vector<BYTE> buffer = std::move(bss.entry.ies);
+  buffer.clear();
   bss = Nl80211Bss{};
+  bss.entry.ies = std::move(buffer);
   if (!data) return false;
-  const AlignedMessage message(data, size);
   BYTE command = 0;
   const BYTE* attrs = nullptr;
   int length = 0;
-  if (!GenericAttributes(message.bytes(), size, command, attrs, length, &problems)) return false;
+  if (!GenericAttributes(data, size, command, attrs, length, &problems)) return false;
   if (command != NL80211_CMD_NEW_SCAN_RESULTS) {
     problems.push_back("not a scan result (command " + std::to_string(command) + ")");
     return false;
@@ -237,11 +238,11 @@ bool ParseBssMessage(const BYTE* data, std::size_t size, Nl80211Bss& bss, std::v
 
   const std::uint16_t capability = a.capability.value_or(0);
   const std::uint16_t interval = a.beaconInterval.value_or(0);
-  e.ies.reserve(NDIS_802_11_FIXED_IES_LENGTH + keep);
-  PutLittle(e.ies, tsf.value_or(0));
-  PutLittle(e.ies, interval);
-  PutLittle(e.ies, capability);
-  if (keep) e.ies.insert(e.ies.end(), ies, ies + keep);
+  e.ies.resize(NDIS_802_11_FIXED_IES_LENGTH + keep);
+  BYTE* out = PutLittle(e.ies.data(), tsf.value_or(0));
+  out = PutLittle(out, interval);
+  out = PutLittle(out, capability);
+  if (keep) std::memcpy(out, ies, keep);
 
   // The name and the rates come from the elements kept.
   bool named = false;
@@ -290,11 +291,10 @@ bool ParseBssMessage(const BYTE* data, std::size_t size, Nl80211Bss& bss, std::v
 bool ParseInterfaceMessage(const BYTE* data, std::size_t size, Nl80211Interface& interface) {
   interface = Nl80211Interface{};
   if (!data) return false;
-  const AlignedMessage message(data, size);
   BYTE command = 0;
   const BYTE* attrs = nullptr;
   int length = 0;
-  if (!GenericAttributes(message.bytes(), size, command, attrs, length, nullptr)) return false;
+  if (!GenericAttributes(data, size, command, attrs, length, nullptr)) return false;
   if (command != NL80211_CMD_NEW_INTERFACE) return false;
   bool found = false;
   ForEachAttribute(attrs, length, [&](int type, const BYTE* d, std::size_t n) {

@@ -37,6 +37,13 @@ TEST(ScriptTest, CommandsParseWithTheirArguments) {
   EXPECT_EQ((*t)[6].text, "t.json");
 }
 
+TEST(ScriptTest, AWaitMayLastAYear) {
+  std::string error;
+  const auto s = ParseScript("wait 31622400000\n", error);  // 366 days
+  ASSERT_TRUE(s.has_value()) << error;
+  EXPECT_EQ((*s)[0].a, 31622400000LL);
+}
+
 TEST(ScriptTest, AByteOrderMarkAndEveryLineEndReadAsTheSameScript) {
   const std::string lf = "# start\nwait 250\n\ntap 10 20\nok\n";
   std::string error;
@@ -68,7 +75,7 @@ TEST(ScriptTest, AByteOrderMarkAndEveryLineEndReadAsTheSameScript) {
 
 TEST(ScriptTest, BadLinesAreReportedByNumber) {
   const char* bad[] = {"tapp 1 2", "tap 1", "tap 1 2 3", "wait", "wait -5", "wait 1e3", "answer maybe", "rotate now",
-                       "tap 1 99999", "screenshot"};
+                       "tap 1 99999", "screenshot", "wait 31622400001"};
   for (const char* line : bad) {
     std::string error;
     EXPECT_FALSE(ParseScript(std::string("wait 1\n") + line + "\n", error).has_value()) << line;

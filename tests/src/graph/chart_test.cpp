@@ -344,6 +344,69 @@ TEST_F(SignalChart, PaintCombinesBothSurfacesEverywhere) {
   expectCombined(200, 150, "after a resize without a rebuild");
 }
 
+// A paint after every value of a long signal (longer than the plot is wide, so the plot's own
+// bitmap is moved back and forth) equals the plot laid over the background by the transparent
+// transfer, and the plot holds each value's bar where the scrolls have carried it: for the signal
+// chart, the defaults, and the narrowest margin.
+TEST(ChartPaint, EveryPaintOfALongSignalCombinesBothSurfaces) {
+  struct Case {
+    double lower, upper;
+    int decimals;
+  } cases[] = {{-100.0, 0.0, 1}, {-10.0, 10.0, 3}, {-1.0, 0.0, 0}};
+  const auto pixels = [](const MemorySurface& s, int x, int y) { return GetPixel(s.dc, x, y); };
+  for (const Case& c : cases) {
+    COScopeChart chart;
+    chart.SetLimits(c.lower, c.upper, c.decimals);
+    chart.SetUnitsText(u"dBm");
+    chart.RebuildSurfaces(nullptr, kClient);
+    const RECT p = chart.PlotRect();
+
+    MemorySurface painted(240, 180);
+    MemorySurface expected(240, 180);
+    std::vector<double> drawn;
+    const double span = c.upper - c.lower;
+    int mismatchedPaints = 0;
+    for (int i = 0; i < 260; ++i) {
+      // Rising and falling, now and then at either limit.
+      const double value = i % 37 == 0 ? c.upper : i % 41 == 0 ? c.lower - span
+                                                               : c.lower + span * (0.5 + 0.45 * std::sin(i * 0.13));
+      chart.AddValue(value);
+      drawn.push_back(chart.CurrentValue());
+      chart.Paint(painted.dc);
+      BitBlt(expected.dc, 0, 0, 240, 180, chart.BackgroundDC(), 0, 0, SRCCOPY);
+      TransparentImage(expected.dc, 0, 0, 240, 180, chart.PlotDC(), 0, 0, 240, 180, kWhite);
+      bool same = true;
+      for (int y = 0; y < 180 && same; ++y)
+        for (int x = 0; x < 240 && same; ++x) same = pixels(painted, x, y) == pixels(expected, x, y);
+      if (!same && mismatchedPaints++ == 0) ADD_FAILURE() << "first wrong paint after value " << i << " of " << c.lower;
+    }
+    EXPECT_EQ(mismatchedPaints, 0);
+
+    // The k-th value from the end lies in columns right - 3 - 2k and right - 2 - 2k.
+    int wrongColumns = 0;
+    for (std::size_t k = 0; k + 1 < drawn.size(); ++k) {
+      const int x = p.right - 3 - 2 * static_cast<int>(k);
+      if (x < p.left) break;
+      const double v = drawn[drawn.size() - 1 - k];
+      int y0 = p.bottom - static_cast<int>((v - c.lower) * chart.VerticalFactor());
+      if (y0 <= p.top) y0 = p.top + 1;  // the top overflow blanks the plot's top row
+      for (int dx = 0; dx < 2; ++dx)
+        for (int y = p.top; y <= p.bottom; ++y) {
+          const COLORREF want = y >= y0 ? chart.BarColor(v) : kWhite;
+          if (GetPixel(chart.PlotDC(), x + dx, y) != want) {
+            ++wrongColumns;
+            y = p.bottom;
+          }
+        }
+    }
+    // Left of the plot nothing was ever drawn.
+    for (int x = 0; x < p.left; ++x)
+      for (int y = 0; y < 180; ++y)
+        if (GetPixel(chart.PlotDC(), x, y) != kWhite) ++wrongColumns;
+    EXPECT_EQ(wrongColumns, 0) << c.lower;
+  }
+}
+
 TEST(ChartColours, RebuildUsesNewGridAndBackColours) {
   COScopeChart chart;
   chart.SetLimits(-100.0, 0.0, 1);

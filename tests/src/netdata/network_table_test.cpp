@@ -223,3 +223,88 @@ TEST_F(NetworkTable, ALargeTableMergesKnownAndNewNetworksAlike) {
   EXPECT_EQ(ById(5000).MacAddress[5], 100000 & 0xFF);
   EXPECT_EQ(ById(1).Active, 0);
 }
+
+// A name comes back exactly as the scan gave it, whatever its units: every script, pairs and lone
+// surrogates, and names whose bytes do not fit a record (kept apart); a name that changes between
+// those kinds too; and two long names are twins only when they are equal.
+TEST_F(NetworkTable, NamesOfEveryKindComeBackExactly) {
+  const std::u16string ascii32(32, u'x');
+  std::u16string pairs;
+  for (int i = 0; i < 16; ++i) pairs += u"\U0001F4F6";
+  const std::u16string names[] = {
+      u"",
+      ascii32,
+      u"\u0416\u0438\u0432\u043e\u0439 \u0434\u043e\u043c-7",          // Cyrillic
+      u"\u6771\u4eac\u99c5\u524d\u7121\u6599Wi-Fi",                       // CJK
+      u"\u0634\u0628\u0643\u0629 \u0627\u0644\u0645\u0646\u0632\u0644",  // Arabic
+      pairs,                                                              // 32 units, 64 bytes
+      std::u16string(32, u'\u20ac'),                                      // 96 bytes
+      std::u16string(32, u'\uffff'),
+      u"a\xd800z",                                                        // a lone high surrogate
+      u"\xdc00\xdbff",                                                    // a low one, then a high one at the end
+      std::u16string(31, u'b') + u'\xd83d',                              // a high surrogate as the last unit
+  };
+  const auto expectName = [&](LONG id, const std::u16string& name) {
+    const NETWORK_INFO r = ById(id);
+    EXPECT_EQ(std::u16string_view(r.Ssid, name.size()), name) << id;
+    for (std::size_t k = name.size(); k < 33; ++k) EXPECT_EQ(r.Ssid[k], u'\0') << id << " at " << k;
+  };
+  std::vector<SCAN_ENTRY> scan;
+  for (DWORD i = 0; i < std::size(names); ++i) scan.push_back(Entry(i, names[i]));
+  table->MergeScan(scan.data(), static_cast<DWORD>(scan.size()));
+  for (DWORD i = 0; i < std::size(names); ++i) expectName(static_cast<LONG>(i), names[i]);
+
+  // Each record takes the next one's name: short and long names trade places.
+  for (DWORD i = 0; i < std::size(names); ++i) scan[i] = Entry(i, names[(i + 1) % std::size(names)]);
+  table->MergeScan(scan.data(), static_cast<DWORD>(scan.size()));
+  for (DWORD i = 0; i < std::size(names); ++i) expectName(static_cast<LONG>(i), names[(i + 1) % std::size(names)]);
+
+  // Long names as twins: equal goes, one unit apart stays.
+  table->RemoveAll();
+  const std::u16string euros(32, u'\u20ac');
+  std::u16string other = euros;
+  other.back() = u'\u20ad';
+  Merge({Entry(1, euros), Entry(2, other)});
+  AdvanceSeconds(200);
+  std::u16string third = euros;
+  third.front() = u'\u20ad';
+  Merge({Entry(3, euros), Entry(4, third)});
+  table->PurgeStale();
+  NETWORK_INFO r{};
+  EXPECT_FALSE(table->GetById(0, r));
+  EXPECT_TRUE(table->GetById(1, r));
+  expectName(1, other);
+  expectName(2, euros);
+}
+
+// Networks that come and go under new addresses, their old records purged as twins: the table's
+// memory follows the records it holds, not every network it has seen, and what it holds reads
+// back as ever (by number, in the list, in the export).
+TEST_F(NetworkTable, MemoryFollowsTheRecordsHeldWhenNetworksComeAndGo) {
+  constexpr DWORD kEach = 1000;
+  constexpr DWORD kRounds = 20;
+  std::vector<SCAN_ENTRY> scan;
+  for (DWORD round = 0; round < kRounds; ++round) {
+    scan.clear();
+    for (DWORD i = 0; i < kEach; ++i) scan.push_back(Entry(round * kEach + i, Utf8ToUtf16("n" + std::to_string(i))));
+    table->MergeScan(scan.data(), kEach);
+    table->PurgeStale();  // the last round's records, absent for 200 s, have present twins
+    AdvanceSeconds(200);
+  }
+  // Two rounds at most, blocks and index included, where twenty rounds' records were made.
+  EXPECT_LT(table->OwnBytes(), 2 * kEach * 140);
+  NETWORK_INFO r{};
+  EXPECT_FALSE(table->GetById(0, r));
+  EXPECT_FALSE(table->GetById(static_cast<LONG>((kRounds - 1) * kEach) - 1, r));
+  for (DWORD i = 0; i < kEach; ++i) {
+    ASSERT_TRUE(table->GetById(static_cast<LONG>((kRounds - 1) * kEach + i), r)) << i;
+    ASSERT_EQ(std::u16string_view(r.Ssid), Utf8ToUtf16("n" + std::to_string(i)));
+  }
+  const std::vector<LONG> listed = Listed();
+  ASSERT_EQ(listed.size(), kEach);
+  for (LONG id : listed) EXPECT_GE(id, static_cast<LONG>((kRounds - 1) * kEach));
+  // A new network still gets a number never given before.
+  Merge({Entry(999999, u"new")});
+  EXPECT_TRUE(table->GetById(static_cast<LONG>(kRounds * kEach), r));
+  EXPECT_EQ(std::u16string_view(r.Ssid), u"new");
+}

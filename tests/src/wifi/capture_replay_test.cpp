@@ -16,6 +16,7 @@
 #include "platform/ndis/capture/capture_radio.h"
 #include "tests/platform/ndis/capture_frames.h"
 #include "tests/src/wifi/wifi_fixture.h"
+#include "tests/shared_data.h"
 
 namespace {
 
@@ -202,8 +203,8 @@ std::string Hex(const BYTE* m) {
 using CaptureReplay = WifiTest;
 
 TEST_F(CaptureReplay, RealCapturesListWhatTheirFramesCarryWhileTheyAreHeard) {
-  const fs::path dir = FERNWICK_CAPTURES_DIR;
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no captures at " << dir;
+  const fs::path dir = SharedCapturesDir();
+  if (!fs::is_directory(dir)) GTEST_SKIP() << NoSharedCaptures();
   SetTraceEnabled(false);
   std::vector<fs::path> files;
   for (const auto& f : fs::directory_iterator(dir)) {
@@ -298,8 +299,8 @@ TEST_F(CaptureReplay, RealCapturesListWhatTheirFramesCarryWhileTheyAreHeard) {
 
 // Known networks of single-network captures: what their descriptions state.
 TEST_F(CaptureReplay, KnownCapturesShowTheirNetwork) {
-  const fs::path dir = FERNWICK_CAPTURES_DIR;
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no captures at " << dir;
+  const fs::path dir = SharedCapturesDir();
+  if (!fs::is_directory(dir)) GTEST_SKIP() << NoSharedCaptures();
   SetTraceEnabled(false);
   struct Known {
     const char* file;

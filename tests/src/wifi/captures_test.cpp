@@ -11,6 +11,7 @@
 #include "platform/base/ustring.h"
 #include "platform/kernel/codepage.h"
 #include "tests/src/wifi/wifi_fixture.h"
+#include "tests/shared_data.h"
 
 namespace {
 
@@ -156,8 +157,8 @@ std::vector<Beacon> ReadCapture(const fs::path& file) {
 using Captures = WifiTest;
 
 TEST_F(Captures, BeaconsDecodeToWhatTheyCarry) {
-  const fs::path dir = FERNWICK_CAPTURES_DIR;
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no captures at " << dir;
+  const fs::path dir = SharedCapturesDir();
+  if (!fs::is_directory(dir)) GTEST_SKIP() << NoSharedCaptures();
   SetTraceEnabled(false);
 
   // Networks whose security the capture's own description states.
