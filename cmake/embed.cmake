@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DIN=FILE -DOUT=FILE.cpp -DSYMBOL=name -P embed.cmake: writes FILE's bytes as
 # `extern const unsigned char name[]` and `extern const unsigned long name_size`.
 file(READ ${IN} hex HEX)

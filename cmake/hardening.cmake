@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The hardening Debian builds its own packages with (dpkg-buildflags, hardening=+all): stack
 # protector and clash protection, fortified libc calls where the optimiser can check them,
 # position-independent executables and a read-only, eagerly bound relocation table.

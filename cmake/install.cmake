@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installing Fernwick (cmake --install) and packaging it for Debian (cpack -G DEB): the program,
 # its manual page, its desktop entry, AppStream data and icons, and its documents, in the usual
 # places under the prefix.

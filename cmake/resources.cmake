@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # fernwick_resources(target SCRIPT file.rc SYMBOL name): compiles a resource script with tools/rcc
 # into an object library that defines the RESOURCE_TABLE `name`. The program's table is
 # g_ModuleResources; tests name their own and put it in place with SetModuleResources.

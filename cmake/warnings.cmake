@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Warnings for every target of ours; third-party headers come in as system headers.
 add_library(fernwick_warnings INTERFACE)
 target_compile_options(fernwick_warnings INTERFACE

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake: installs the build into PREFIX and checks
 # that every file is in its place and that the installed program runs.
 file(REMOVE_RECURSE ${PREFIX})
