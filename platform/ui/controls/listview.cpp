@@ -199,10 +199,16 @@ void DrawCellText(HDC dc, const std::u16string& text, RECT r, const RECT& clip, 
   r.right -= kCellPadding;
   RECT c;
   if (r.right <= r.left || !IntersectRect(&c, &r, &clip)) return;
+  constexpr UINT kFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+  // DrawText clips to its own rectangle, so a cell wholly inside `clip` (most of them) needs no
+  // clip of its own: saving and restoring the DC per cell was a good part of a repaint.
+  if (EqualRect(&c, &r)) {
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, align | kFormat);
+    return;
+  }
   SaveDC(dc);
   IntersectClipRect(dc, c.left, c.top, c.right, c.bottom);
-  DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r,
-           align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, align | kFormat);
   RestoreDC(dc, -1);
 }
 
