@@ -531,6 +531,8 @@ LRESULT CALLBACK_ListView(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   if (!st) return DefWindowProc(hwnd, message, wParam, lParam);
   switch (message) {
     case WM_CREATE:
+      // Nothing the list paints lies under its bars: a repaint of the rows need not repaint them.
+      WindowSystem::KeepChildrenOutOfPaint(hwnd);
       UpdateBars(hwnd, st);
       return 0;
     case WM_SIZE:
