@@ -99,6 +99,7 @@ int RealTimeWaitMs() {
 
 void UnattendedHost::Install() {
   EndSignals::Install();
+  WindowSystem::HoldPaints(true);  // no screen is shown: nothing is painted
   WindowSystem::SetInputWaiter([this] { Pump(RealTimeWaitMs()); });
   MessageBoxAnswers::SetSource([](const std::u16string& text, const std::u16string&, UINT type) {
     if ((type & MB_TYPEMASK) != MB_OK) return 0;

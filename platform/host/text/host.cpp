@@ -425,6 +425,9 @@ void TextHost::Start() {
 }
 
 void TextHost::Install() {
+  // No screen is shown here: the list's texts are read through messages, never from its pixels, so
+  // nothing is painted.
+  WindowSystem::HoldPaints(true);
   WindowSystem::SetInputWaiter([this] { Pump(RealTimeWaitMs()); });
   // No one can tap a message box here: one with only an OK button is answered OK and its text
   // shown when the program has ended (on the terminal's own screen it would be drawn over).

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/base/ustring.h"
+#include "platform/host/text/host.h"
 #include "platform/host/text/list_reader.h"
 #include "platform/host/options.h"
 #include "platform/host/text/output.h"
@@ -105,6 +106,18 @@ TEST_F(ListReaderTest, CellsCarryTheOwnersTextsColoursGraphicsAndSkips) {
 
   ShowWindow(list_, SW_HIDE);
   EXPECT_EQ(FindVisibleListView(), nullptr) << "a hidden list is not what the screen shows";
+}
+
+TEST_F(ListReaderTest, UnderTheTextHostNothingIsPaintedAndTheTextsAreStillCurrent) {
+  TextHost host(TextHost::Form::Pipe, STDOUT_FILENO, STDIN_FILENO);
+  host.Install();
+  InvalidateRect(page_, nullptr, TRUE);
+  WindowSystem::PumpPending();
+  EXPECT_TRUE(Of(page_, WM_PAINT).empty()) << "no screen is shown: nothing is painted";
+  EXPECT_FALSE(WindowSystem::HasPendingWork()) << "a held paint is no work: the host may sleep";
+  const std::vector<ListColumn> columns = ListColumns(list_);
+  EXPECT_EQ(ReadListCells(list_, columns, 0, 3)[1][0].text, u"r1c0");
+  EXPECT_EQ(ListCellText(list_, 2, 2), u"r2c2");
 }
 
 // ---- the screen --------------------------------------------------------------------------------
