@@ -445,6 +445,29 @@ std::size_t CNetworkTable::Home(ULONGLONG address) const {
   return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - m_IndexBits));
 }
 
+void CNetworkTable::AskSummaries(const BLOCK& block) {
+  const auto* bytes = reinterpret_cast<const BYTE*>(block.Summaries);
+  for (std::size_t k = 0; k < sizeof block.Summaries; k += 64) Prefetch(bytes + k);
+}
+
+void CNetworkTable::AskSlot(ULONGLONG address) const { Prefetch(&m_Index[Home(address)]); }
+
+void CNetworkTable::AskRun(ULONGLONG address) const {
+  // The first slot's record is most likely the one sought; a search that finds nothing reads
+  // the address of every record along the run, so those are asked for too.
+  const std::size_t mask = m_Index.size() - 1;
+  std::size_t slot = Home(address);
+  for (int k = 0; k < 3; ++k, slot = (slot + 1) & mask) {
+    const LONG ahead = m_Index[slot];
+    if (ahead < 0) break;
+    const RECORD& r = Record(ahead);
+    Prefetch(&r);  // its address leads
+    if (k > 0) continue;
+    Prefetch(reinterpret_cast<const BYTE*>(&r) + sizeof r - 1);
+    Prefetch(&Summary(ahead));
+  }
+}
+
 LONG CNetworkTable::FindId(ULONGLONG address) const {
   if (m_IndexCount == 0) return -1;
   const std::size_t mask = m_Index.size() - 1;
@@ -555,28 +578,26 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
   if (!entries) return;
   const DATE now = Now();  // one moment for the whole scan
   LONG nowSecond = m_NextId > 0 ? SecondOf(now) : kNoSecond;  // the first record sets the epoch
+  // In a large table an entry's index slot, record and summary lie far apart and far from the
+  // last entry's: the slots are asked for two strides ahead and the records one stride ahead, so
+  // that the misses of several entries overlap instead of following one another.
   const bool prefetch = m_IndexCount >= kPrefetchFrom;
+  const auto askSlot = [&](DWORD j) {
+    if (j < count) AskSlot(AddressKey(entries[j].MacAddress));
+  };
+  const auto askRecords = [&](DWORD j) {
+    if (j < count) AskRun(AddressKey(entries[j].MacAddress));
+  };
+  if (prefetch) {
+    // The first strides too, all at once, so that the scan's first entries do not each wait for
+    // their slot, then their record, in turn.
+    for (DWORD j = 0; j < 2 * kPrefetchAhead; ++j) askSlot(j);
+    for (DWORD j = 0; j < kPrefetchAhead; ++j) askRecords(j);
+  }
   for (DWORD i = 0; i < count; ++i) {
-    // In a large table an entry's index slot, record and summary lie far apart and far from the
-    // last entry's: the slots are asked for two strides ahead and the records one stride ahead, so
-    // that the misses of several entries overlap instead of following one another.
     if (prefetch) {
-      if (i + 2 * kPrefetchAhead < count) Prefetch(&m_Index[Home(AddressKey(entries[i + 2 * kPrefetchAhead].MacAddress))]);
-      if (i + kPrefetchAhead < count) {
-        // The first slot's record is most likely the one to update; a new network's search reads
-        // the address of every record along its run, so those are asked for too.
-        const std::size_t mask = m_Index.size() - 1;
-        std::size_t slot = Home(AddressKey(entries[i + kPrefetchAhead].MacAddress));
-        for (int k = 0; k < 3; ++k, slot = (slot + 1) & mask) {
-          const LONG ahead = m_Index[slot];
-          if (ahead < 0) break;
-          const RECORD& r = Record(ahead);
-          Prefetch(&r);  // its address leads
-          if (k > 0) continue;
-          Prefetch(reinterpret_cast<const BYTE*>(&r) + sizeof r - 1);
-          Prefetch(&Summary(ahead));
-        }
-      }
+      askSlot(i + 2 * kPrefetchAhead);
+      askRecords(i + kPrefetchAhead);
     }
     const SCAN_ENTRY& entry = entries[i];
     const ULONGLONG address = AddressKey(entry.MacAddress);
@@ -679,6 +700,9 @@ void CNetworkTable::PurgeStale() {
     for (std::size_t b = 0; b < m_Blocks.size(); ++b) {
       if (!m_Blocks[b]) continue;
       const BLOCK& block = *m_Blocks[b];
+      // The next block's summaries lie past its records, where the cache's own guess of the walk
+      // does not reach in time: asked for while this block's are read.
+      if (b + 1 < m_Blocks.size() && m_Blocks[b + 1]) AskSummaries(*m_Blocks[b + 1]);
       const std::size_t n = std::min(kBlockSize, static_cast<std::size_t>(m_NextId) - b * kBlockSize);
       for (std::size_t k = 0; k < n; ++k) {
         const SUMMARY& summary = block.Summaries[k];

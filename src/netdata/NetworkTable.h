@@ -133,6 +133,11 @@ class CNetworkTable {
 
   // The address index: open addressing over ids, the key of a slot read from its record.
   LONG FindId(ULONGLONG address) const;
+  // Hints that a search for the address comes soon: its home slot, or the records along its run
+  // (whose slots should have been asked for before).
+  void AskSlot(ULONGLONG address) const;
+  void AskRun(ULONGLONG address) const;
+  static void AskSummaries(const BLOCK& block);
   bool ReserveIndex(std::size_t count);  // room for `count` ids; false when memory runs out
   void InsertId(LONG id, ULONGLONG address);
   void EraseId(ULONGLONG address);
