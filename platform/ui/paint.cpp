@@ -38,7 +38,7 @@ void InvalidateInternal(Window* w, const RECT* r, bool erase) {
 }
 
 void InvalidateChildren(Window* w, const RECT& area, bool erase) {
-  if (w->style & WS_CLIPCHILDREN) return;
+  if (ClipsChildren(w)) return;
   for (Window* c : w->children) {
     if (!(c->style & WS_VISIBLE)) continue;
     RECT inChild;
@@ -229,3 +229,7 @@ HDC GetWindowDC(HWND hwnd) {
 }
 
 int ReleaseDC(HWND, HDC hdc) { return ForgetDc(hdc) ? 1 : 0; }
+
+void WindowSystem::KeepChildrenOutOfPaint(HWND hwnd) {
+  if (Window* w = GetOrFail(hwnd)) w->clipsChildren = true;
+}

@@ -127,7 +127,7 @@ std::vector<RECT> VisibleRects(const Window* w, bool client) {
       if (s->style & WS_VISIBLE) SubtractRect(rects, WindowRectScreen(s));
     }
   }
-  if (w->style & WS_CLIPCHILDREN)
+  if (ClipsChildren(w))
     for (const Window* c : w->children)
       if (c->style & WS_VISIBLE) SubtractRect(rects, WindowRectScreen(c));
   return rects;

@@ -312,4 +312,8 @@ bool FocusCuesShown();
 // The focus mark's dotted frame just inside `r`, dark and light by turns so that it shows on any
 // face.
 void DrawFocusFrame(HDC dc, const RECT& r);
+// A control whose own children (its scroll bars) lie beside what it paints: its painting neither
+// reaches them nor makes them paint again, as with WS_CLIPCHILDREN, but its style stays as the
+// program made it.
+void KeepChildrenOutOfPaint(HWND hwnd);
 }  // namespace WindowSystem

@@ -43,8 +43,11 @@ struct Window {
   bool erase = false;
   bool frameDirty = false;
   bool destroying = false;
+  bool clipsChildren = false;  // as WS_CLIPCHILDREN, without the style (WindowSystem::KeepChildrenOutOfPaint)
   SIZE reportedClient{-1, -1};  // the client size WM_SIZE last announced
 };
+
+inline bool ClipsChildren(const Window* w) { return w->clipsChildren || (w->style & WS_CLIPCHILDREN); }
 
 struct Timer {
   HWND hwnd = nullptr;

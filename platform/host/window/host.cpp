@@ -342,14 +342,17 @@ bool WindowHost::Open(int zoom) {
   impl->askedZoom = std::max(0, zoom);
   impl->zoom = impl->askedZoom ? impl->askedZoom : FittingZoom(DeviceScreen::PixelWidth(), DeviceScreen::PixelHeight());
   impl->window = SDL_CreateWindow("Fernwick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  DeviceScreen::PixelWidth() * impl->zoom, DeviceScreen::PixelHeight() * impl->zoom, 0);
+                                  DeviceScreen::PixelWidth() * impl->zoom, DeviceScreen::PixelHeight() * impl->zoom,
+                                  SDL_WINDOW_HIDDEN);
   if (!impl->window || !SDL_GetWindowSurface(impl->window)) {
     if (impl->window) SDL_DestroyWindow(impl->window);
     delete impl;
     SDL_Quit();
     return false;
   }
+  // The icon is in place before the window is mapped, when window managers read it.
   SetIcon(impl->window);
+  SDL_ShowWindow(impl->window);
   impl->sound = std::make_unique<QueuedSoundSink>(std::make_unique<SdlAudioOutput>());
   // SDL turns SIGINT and SIGTERM into its quit event, the close button's; closing the terminal the
   // window was started from (SIGHUP) asks the same, through SDL's handler as a SIGTERM, unless the

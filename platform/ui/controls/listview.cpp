@@ -199,10 +199,16 @@ void DrawCellText(HDC dc, const std::u16string& text, RECT r, const RECT& clip, 
   r.right -= kCellPadding;
   RECT c;
   if (r.right <= r.left || !IntersectRect(&c, &r, &clip)) return;
+  constexpr UINT kFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+  // DrawText clips to its own rectangle, so a cell wholly inside `clip` (most of them) needs no
+  // clip of its own: saving and restoring the DC per cell was a good part of a repaint.
+  if (EqualRect(&c, &r)) {
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, align | kFormat);
+    return;
+  }
   SaveDC(dc);
   IntersectClipRect(dc, c.left, c.top, c.right, c.bottom);
-  DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r,
-           align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, align | kFormat);
   RestoreDC(dc, -1);
 }
 
@@ -525,6 +531,8 @@ LRESULT CALLBACK_ListView(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   if (!st) return DefWindowProc(hwnd, message, wParam, lParam);
   switch (message) {
     case WM_CREATE:
+      // Nothing the list paints lies under its bars: a repaint of the rows need not repaint them.
+      WindowSystem::KeepChildrenOutOfPaint(hwnd);
       UpdateBars(hwnd, st);
       return 0;
     case WM_SIZE:
