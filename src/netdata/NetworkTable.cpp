@@ -335,11 +335,12 @@ CNetworkTable::~CNetworkTable() {
 void CNetworkTable::Summarize(LONG id, const std::u16string_view* name, LONG lastSecond) {
   // Called for records the merge has just found in its scan: present.
   const RECORD& r = Record(id);
-  BYTE flags = kExists | kActive;
+  BYTE flags = kExists;
   if (r.Security != 0) flags |= kSecured;
   if (r.InfrastructureMode != 1) flags |= kNotAccessPoint;
   SUMMARY& summary = Summary(id);
   summary.Flags = flags;
+  summary.Merge = m_Merge;
   if (name) summary.TwinHash = TwinHash(*name, r.Security, r.InfrastructureMode);
   summary.LastSecond = lastSecond;
 }
@@ -400,7 +401,7 @@ void CNetworkTable::ToInfo(LONG id, NETWORK_INFO& info) const {
   out.InfrastructureMode = r.InfrastructureMode;
   out.Security = r.Security;
   out.Id = id;
-  out.Active = (Flags(id) & kActive) ? 1 : 0;
+  out.Active = IsActive(id) ? 1 : 0;
   out.FirstSeen = r.FirstSeen;
   out.LastSeen = r.LastSeen;
   out.BestRssi = r.BestRssi;
@@ -442,6 +443,29 @@ void CNetworkTable::ForEachId(F&& visit) const {
 
 std::size_t CNetworkTable::Home(ULONGLONG address) const {
   return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - m_IndexBits));
+}
+
+void CNetworkTable::AskSummaries(const BLOCK& block) {
+  const auto* bytes = reinterpret_cast<const BYTE*>(block.Summaries);
+  for (std::size_t k = 0; k < sizeof block.Summaries; k += 64) Prefetch(bytes + k);
+}
+
+void CNetworkTable::AskSlot(ULONGLONG address) const { Prefetch(&m_Index[Home(address)]); }
+
+void CNetworkTable::AskRun(ULONGLONG address) const {
+  // The first slot's record is most likely the one sought; a search that finds nothing reads
+  // the address of every record along the run, so those are asked for too.
+  const std::size_t mask = m_Index.size() - 1;
+  std::size_t slot = Home(address);
+  for (int k = 0; k < 3; ++k, slot = (slot + 1) & mask) {
+    const LONG ahead = m_Index[slot];
+    if (ahead < 0) break;
+    const RECORD& r = Record(ahead);
+    Prefetch(&r);  // its address leads
+    if (k > 0) continue;
+    Prefetch(reinterpret_cast<const BYTE*>(&r) + sizeof r - 1);
+    Prefetch(&Summary(ahead));
+  }
 }
 
 LONG CNetworkTable::FindId(ULONGLONG address) const {
@@ -533,7 +557,7 @@ bool CNetworkTable::AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE n
   ++m_BlockLive[block];
   InsertId(id, address);
   Summarize(id, &name, SecondOf(now));
-  m_Active.push_back(id);  // reserved by MergeScan
+  ++m_ActiveCount;
   return true;
 }
 
@@ -542,44 +566,44 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
   const bool hidePeer = Setting(m_Settings, CSettings::HidePeer, 0);
   const bool soundOff = Setting(m_Settings, CSettings::SoundOff, 1);
   CLock lock(m_Lock);
-  for (LONG id : m_Active) Flags(id) &= static_cast<BYTE>(~kActive);  // nothing else changed
-  m_Active.clear();
-  if (!entries) return;
-  try {
-    m_Active.reserve(count);  // so that marking a record present below never fails
-  } catch (const std::bad_alloc&) {
-    return;
+  // Every record goes absent with the new merge number. When the numbers wrap round, the records
+  // start again from 0, which the merge numbers then never take.
+  if (++m_Merge == 0) {
+    for (const auto& block : m_Blocks)
+      if (block)
+        for (SUMMARY& summary : block->Summaries) summary.Merge = 0;
+    m_Merge = 1;
   }
+  m_ActiveCount = 0;
+  if (!entries) return;
   const DATE now = Now();  // one moment for the whole scan
   LONG nowSecond = m_NextId > 0 ? SecondOf(now) : kNoSecond;  // the first record sets the epoch
+  // In a large table an entry's index slot, record and summary lie far apart and far from the
+  // last entry's: the slots are asked for two strides ahead and the records one stride ahead, so
+  // that the misses of several entries overlap instead of following one another.
   const bool prefetch = m_IndexCount >= kPrefetchFrom;
+  const auto askSlot = [&](DWORD j) {
+    if (j < count) AskSlot(AddressKey(entries[j].MacAddress));
+  };
+  const auto askRecords = [&](DWORD j) {
+    if (j < count) AskRun(AddressKey(entries[j].MacAddress));
+  };
+  if (prefetch) {
+    // The first strides too, all at once, so that the scan's first entries do not each wait for
+    // their slot, then their record, in turn.
+    for (DWORD j = 0; j < 2 * kPrefetchAhead; ++j) askSlot(j);
+    for (DWORD j = 0; j < kPrefetchAhead; ++j) askRecords(j);
+  }
   for (DWORD i = 0; i < count; ++i) {
-    // In a large table an entry's index slot, record and summary lie far apart and far from the
-    // last entry's: the slots are asked for two strides ahead and the records one stride ahead, so
-    // that the misses of several entries overlap instead of following one another.
     if (prefetch) {
-      if (i + 2 * kPrefetchAhead < count) Prefetch(&m_Index[Home(AddressKey(entries[i + 2 * kPrefetchAhead].MacAddress))]);
-      if (i + kPrefetchAhead < count) {
-        // The first slot's record is most likely the one to update; a new network's search reads
-        // the address of every record along its run, so those are asked for too.
-        const std::size_t mask = m_Index.size() - 1;
-        std::size_t slot = Home(AddressKey(entries[i + kPrefetchAhead].MacAddress));
-        for (int k = 0; k < 3; ++k, slot = (slot + 1) & mask) {
-          const LONG ahead = m_Index[slot];
-          if (ahead < 0) break;
-          const RECORD& r = Record(ahead);
-          Prefetch(&r);  // its address leads
-          if (k > 0) continue;
-          Prefetch(reinterpret_cast<const BYTE*>(&r) + sizeof r - 1);
-          Prefetch(&Summary(ahead));
-        }
-      }
+      askSlot(i + 2 * kPrefetchAhead);
+      askRecords(i + kPrefetchAhead);
     }
     const SCAN_ENTRY& entry = entries[i];
     const ULONGLONG address = AddressKey(entry.MacAddress);
     if (const LONG id = FindId(address); id >= 0) {
       RECORD& r = Record(id);
-      if (!(Flags(id) & kActive)) m_Active.push_back(id);
+      if (!IsActive(id)) ++m_ActiveCount;
       r.Channel = entry.Channel;
       // The twin hash changes only with the name, security or mode, which seldom change.
       bool changed = r.InfrastructureMode != entry.InfrastructureMode || r.Security != entry.Security;
@@ -645,9 +669,9 @@ void CNetworkTable::RebuildList(int& visibleCount, int& activeCount) {
   std::size_t front = 0;
   std::size_t back = records;
   ForEachId([&](LONG id) {
-    const BYTE flags = Flags(id);
-    if (flags & hidden) return;
-    if (flags & kActive)
+    const SUMMARY& summary = Summary(id);
+    if (summary.Flags & hidden) return;
+    if (IsActive(summary))
       list[front++] = id;
     else
       list[--back] = id;
@@ -661,7 +685,7 @@ void CNetworkTable::RebuildList(int& visibleCount, int& activeCount) {
 
 void CNetworkTable::PurgeStale() {
   CLock lock(m_Lock);
-  if (m_Active.empty()) return;  // no present record: nothing can have a twin
+  if (m_ActiveCount == 0) return;  // no present record: nothing can have a twin
   const DATE now = Now();
   const LONG nowSecond = SecondOf(now);
   std::vector<LONG> dropped;
@@ -671,17 +695,20 @@ void CNetworkTable::PurgeStale() {
     // order, so the walk follows the ids, the order the blocks are laid out in.
     std::vector<KEYED_ID> present;
     std::vector<KEYED_ID> stale;
-    present.reserve(m_Active.size());
-    stale.reserve(m_IndexCount - std::min(m_IndexCount, m_Active.size()));
+    present.reserve(m_ActiveCount);
+    stale.reserve(m_IndexCount - std::min(m_IndexCount, m_ActiveCount));
     for (std::size_t b = 0; b < m_Blocks.size(); ++b) {
       if (!m_Blocks[b]) continue;
       const BLOCK& block = *m_Blocks[b];
+      // The next block's summaries lie past its records, where the cache's own guess of the walk
+      // does not reach in time: asked for while this block's are read.
+      if (b + 1 < m_Blocks.size() && m_Blocks[b + 1]) AskSummaries(*m_Blocks[b + 1]);
       const std::size_t n = std::min(kBlockSize, static_cast<std::size_t>(m_NextId) - b * kBlockSize);
       for (std::size_t k = 0; k < n; ++k) {
         const SUMMARY& summary = block.Summaries[k];
         if (!(summary.Flags & kExists)) continue;
         const KEYED_ID key{summary.TwinHash, static_cast<LONG>(b * kBlockSize + k)};
-        if (summary.Flags & kActive)
+        if (IsActive(summary))
           present.push_back(key);
         else if (IsStale(key.Id, now, nowSecond))
           stale.push_back(key);
@@ -725,7 +752,7 @@ void CNetworkTable::PurgeStale() {
 std::size_t CNetworkTable::OwnBytes() const {
   CLock lock(m_Lock);
   std::size_t bytes = m_Blocks.capacity() * sizeof(m_Blocks[0]) + m_BlockLive.capacity() * sizeof(m_BlockLive[0]) +
-                      (m_Index.capacity() + m_Active.capacity() + m_Display.capacity()) * sizeof(LONG);
+                      (m_Index.capacity() + m_Display.capacity()) * sizeof(LONG);
   for (const auto& block : m_Blocks) bytes += block ? sizeof(BLOCK) : 0;
   bytes += m_LongNames.bucket_count() * sizeof(void*);
   for (const auto& name : m_LongNames) bytes += sizeof name + 2 * sizeof(void*) + (name.second.capacity() + 1) * sizeof(char16_t);
@@ -739,7 +766,7 @@ void CNetworkTable::RemoveAll() {
   m_Index.clear();
   m_IndexCount = 0;
   m_IndexBits = 0;
-  m_Active.clear();
+  m_ActiveCount = 0;
   m_Display.clear();
   m_LongNames.clear();
   m_NextId = 0;
@@ -775,7 +802,7 @@ void CNetworkTable::ExportToFile() {
       WCHAR name[33];
       AppendExportName(chunk, NameOf(id, name));
       chunk += u'\t';
-      if (Flags(id) & kActive)
+      if (IsActive(id))
         AppendNumber(chunk, r.Rssi);
       else
         chunk += u"--";

@@ -51,7 +51,7 @@ class CNetworkTable {
 
  private:
   // Per-id summary bits, so that walking the table for the display list reads one byte per record.
-  enum : BYTE { kExists = 1, kActive = 2, kSecured = 4, kNotAccessPoint = 8 };
+  enum : BYTE { kExists = 1, kSecured = 4, kNotAccessPoint = 8 };
   // Records live in fixed blocks by id (numbers are given in order and never twice), so that they
   // never move, cost no allocation each and leave at most one small block's slack; beside each
   // record its summary bits, the hash of its name, security and mode and its last sighting, which
@@ -64,6 +64,9 @@ class CNetworkTable {
     LONG LastSecond;  // the record's LastSeen in whole seconds from m_Epoch, or kNoSecond
     DWORD TwinHash;
     BYTE Flags;
+    // The number of the last merge that found the record: it is present while that is m_Merge, so
+    // that a merge makes every record absent at once instead of visiting the last scan's records.
+    std::uint16_t Merge;
   };
   static constexpr LONG kNoSecond = -0x7FFFFFFF - 1;  // a time too far from m_Epoch to count in seconds
   // A record as the table keeps it: NETWORK_INFO without its number (its place) and its presence
@@ -98,6 +101,8 @@ class CNetworkTable {
     return m_Blocks[static_cast<std::size_t>(id) >> kBlockShift]->Summaries[static_cast<std::size_t>(id) & (kBlockSize - 1)];
   }
   BYTE& Flags(LONG id) const { return Summary(id).Flags; }
+  bool IsActive(const SUMMARY& summary) const { return summary.Merge == m_Merge; }
+  bool IsActive(LONG id) const { return IsActive(Summary(id)); }
   // Whether a record of that number is in the table.
   bool Holds(LONG id) const {
     return id >= 0 && id < m_NextId && m_Blocks[static_cast<std::size_t>(id) >> kBlockShift] && (Flags(id) & kExists);
@@ -128,6 +133,11 @@ class CNetworkTable {
 
   // The address index: open addressing over ids, the key of a slot read from its record.
   LONG FindId(ULONGLONG address) const;
+  // Hints that a search for the address comes soon: its home slot, or the records along its run
+  // (whose slots should have been asked for before).
+  void AskSlot(ULONGLONG address) const;
+  void AskRun(ULONGLONG address) const;
+  static void AskSummaries(const BLOCK& block);
   bool ReserveIndex(std::size_t count);  // room for `count` ids; false when memory runs out
   void InsertId(LONG id, ULONGLONG address);
   void EraseId(ULONGLONG address);
@@ -143,8 +153,10 @@ class CNetworkTable {
   std::vector<LONG> m_Index;  // the address index's slots: an id, or -1 for an empty slot
   std::size_t m_IndexCount = 0;
   unsigned m_IndexBits = 0;
-  // The ids of the records with Active 1, so that a merge clears only those, not the whole table.
-  std::vector<LONG> m_Active;
+  // The number of the current merge (0 before the first: a new place's 0 never matches after it)
+  // and how many records it found.
+  std::uint16_t m_Merge = 0;
+  std::size_t m_ActiveCount = 0;
   // The display list names records by id, so a position whose record was purged reads as not found.
   std::vector<LONG> m_Display;
   std::unordered_map<LONG, std::u16string> m_LongNames;

@@ -46,6 +46,22 @@ TEST_F(NetworkTable, MissingNetworkGoesAbsentAndListsAfterThePresent) {
   EXPECT_EQ(Listed(&active), (std::vector<LONG>{0, 1}));
 }
 
+// Presence lasts one merge however many merges the table has seen: a network absent for 65,536
+// merges is still absent, and purged as such, while the one in every scan stays present.
+TEST_F(NetworkTable, AbsenceOutlastsAnyNumberOfMerges) {
+  Merge({Entry(1, u"Home", -61), Entry(2, u"Home", -62)});
+  Merge({Entry(2, u"Home", -62)});
+  for (int i = 0; i < 65534; ++i) Merge({Entry(3, u"Other")});
+  Merge({Entry(2, u"Home", -62)});
+  EXPECT_EQ(ById(0).Active, 0);
+  EXPECT_EQ(ById(1).Active, 1);
+  EXPECT_EQ(ById(2).Active, 0);
+  AdvanceSeconds(121);
+  table->PurgeStale();
+  EXPECT_FALSE([&] { NETWORK_INFO r{}; return table->GetById(0, r); }());
+  EXPECT_EQ(ById(2).Active, 0);
+}
+
 TEST_F(NetworkTable, FiltersHideFromListCountsAndSounds) {
   struct Case {
     DWORD hideWep, hidePeer, soundOff;
