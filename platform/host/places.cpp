@@ -79,7 +79,7 @@ std::string HelpText(const DeviceOptions& options, const EnvLookup& env) {
       "answers a question with No or Cancel and returns from a network's view; the\n"
       "mouse wheel scrolls the list and a long menu.\n"
       "\n"
-            "Options (a value follows as the next word or after '='):\n"
+      "Options (a value follows as the next word or after '='):\n"
       "  --headless            no window: virtual time, driven by a script (standard\n"
       "                        input unless --script)\n"
       "  --script FILE         run the script FILE headless (see the manual page)\n"
