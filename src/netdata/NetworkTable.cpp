@@ -441,89 +441,91 @@ void CNetworkTable::ForEachId(F&& visit) const {
   }
 }
 
-std::size_t CNetworkTable::Home(ULONGLONG address) const {
-  return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - m_IndexBits));
-}
-
 void CNetworkTable::AskSummaries(const BLOCK& block) {
   const auto* bytes = reinterpret_cast<const BYTE*>(block.Summaries);
   for (std::size_t k = 0; k < sizeof block.Summaries; k += 64) Prefetch(bytes + k);
 }
 
-void CNetworkTable::AskSlot(ULONGLONG address) const { Prefetch(&m_Index[Home(address)]); }
+DWORD CNetworkTable::TagOf(ULONGLONG address) {
+  return static_cast<DWORD>((address * 0x9E3779B97F4A7C15ull) >> 32);  // Fibonacci hashing's high half
+}
 
-void CNetworkTable::AskRun(ULONGLONG address) const {
-  // The first slot's record is most likely the one sought; a search that finds nothing reads
-  // the address of every record along the run, so those are asked for too.
+void CNetworkTable::AskSlot(ULONGLONG address) const { Prefetch(&m_Index[Home(TagOf(address))]); }
+
+void CNetworkTable::AskRecord(ULONGLONG address) const {
   const std::size_t mask = m_Index.size() - 1;
-  std::size_t slot = Home(address);
-  for (int k = 0; k < 3; ++k, slot = (slot + 1) & mask) {
-    const LONG ahead = m_Index[slot];
-    if (ahead < 0) break;
-    const RECORD& r = Record(ahead);
-    Prefetch(&r);  // its address leads
-    if (k > 0) continue;
+  const DWORD tag = TagOf(address);
+  for (std::size_t i = Home(tag); m_Index[i].Id >= 0; i = (i + 1) & mask) {
+    if (m_Index[i].Tag != tag) continue;
+    const LONG id = m_Index[i].Id;
+    const RECORD& r = Record(id);
+    Prefetch(&r);
     Prefetch(reinterpret_cast<const BYTE*>(&r) + sizeof r - 1);
-    Prefetch(&Summary(ahead));
+    Prefetch(&Summary(id));
+    return;
   }
 }
 
 LONG CNetworkTable::FindId(ULONGLONG address) const {
   if (m_IndexCount == 0) return -1;
   const std::size_t mask = m_Index.size() - 1;
-  for (std::size_t i = Home(address);; i = (i + 1) & mask) {
-    const LONG id = m_Index[i];
-    if (id < 0) return -1;
-    if (AddressKey(Record(id).MacAddress) == address) return id;
+  const DWORD tag = TagOf(address);
+  for (std::size_t i = Home(tag);; i = (i + 1) & mask) {
+    const SLOT slot = m_Index[i];
+    if (slot.Id < 0) return -1;
+    if (slot.Tag == tag && AddressKey(Record(slot.Id).MacAddress) == address) return slot.Id;
   }
 }
 
 bool CNetworkTable::ReserveIndex(std::size_t count) {
-  // At most half full, so that a search ends after a slot or two.
-  if (count * 2 <= m_Index.size()) return true;
+  // At most three quarters full: a search reads a line of slots or two, and a record only where
+  // the tag matches.
+  if (count * 5 <= m_Index.size() * 4) return true;
   unsigned bits = std::max(m_IndexBits, 4u);
-  while ((std::size_t{1} << bits) < count * 2) ++bits;
-  std::vector<LONG> old;
+  while ((std::size_t{1} << bits) * 4 < count * 5) ++bits;
+  std::vector<SLOT> old;
   try {
-    old.assign(std::size_t{1} << bits, -1);
+    old.assign(std::size_t{1} << bits, SLOT{-1, 0});
   } catch (const std::bad_alloc&) {
     return false;
   }
   old.swap(m_Index);
   m_IndexBits = bits;
   const std::size_t mask = m_Index.size() - 1;
-  for (LONG id : old) {
-    if (id < 0) continue;
-    std::size_t i = Home(AddressKey(Record(id).MacAddress));
-    while (m_Index[i] >= 0) i = (i + 1) & mask;
-    m_Index[i] = id;
+  for (const SLOT& slot : old) {
+    if (slot.Id < 0) continue;
+    std::size_t i = Home(slot.Tag);
+    while (m_Index[i].Id >= 0) i = (i + 1) & mask;
+    m_Index[i] = slot;
   }
   return true;
 }
 
 void CNetworkTable::InsertId(LONG id, ULONGLONG address) {
   const std::size_t mask = m_Index.size() - 1;
-  std::size_t i = Home(address);
-  while (m_Index[i] >= 0) i = (i + 1) & mask;
-  m_Index[i] = id;
+  const DWORD tag = TagOf(address);
+  std::size_t i = Home(tag);
+  while (m_Index[i].Id >= 0) i = (i + 1) & mask;
+  m_Index[i] = SLOT{id, tag};
   ++m_IndexCount;
 }
 
 void CNetworkTable::EraseId(ULONGLONG address) {
   if (m_IndexCount == 0) return;
   const std::size_t mask = m_Index.size() - 1;
-  std::size_t i = Home(address);
-  while (m_Index[i] >= 0 && AddressKey(Record(m_Index[i]).MacAddress) != address) i = (i + 1) & mask;
-  if (m_Index[i] < 0) return;
+  const DWORD tag = TagOf(address);
+  std::size_t i = Home(tag);
+  while (m_Index[i].Id >= 0 && (m_Index[i].Tag != tag || AddressKey(Record(m_Index[i].Id).MacAddress) != address))
+    i = (i + 1) & mask;
+  if (m_Index[i].Id < 0) return;
   // Backward shift: later entries of the run move up unless their home lies after the hole.
-  for (std::size_t j = (i + 1) & mask; m_Index[j] >= 0; j = (j + 1) & mask) {
-    const std::size_t home = Home(AddressKey(Record(m_Index[j]).MacAddress));
-    if (((j - home) & mask) >= ((j - i) & mask)) {
+  for (std::size_t j = (i + 1) & mask; m_Index[j].Id >= 0; j = (j + 1) & mask) {
+    if (((j - Home(m_Index[j].Tag)) & mask) >= ((j - i) & mask)) {
       m_Index[i] = m_Index[j];
       i = j;
     }
   }
-  m_Index[i] = -1;
+  m_Index[i].Id = -1;
   --m_IndexCount;
 }
 
@@ -586,7 +588,7 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
     if (j < count) AskSlot(AddressKey(entries[j].MacAddress));
   };
   const auto askRecords = [&](DWORD j) {
-    if (j < count) AskRun(AddressKey(entries[j].MacAddress));
+    if (j < count) AskRecord(AddressKey(entries[j].MacAddress));
   };
   if (prefetch) {
     // The first strides too, all at once, so that the scan's first entries do not each wait for
@@ -752,7 +754,7 @@ void CNetworkTable::PurgeStale() {
 std::size_t CNetworkTable::OwnBytes() const {
   CLock lock(m_Lock);
   std::size_t bytes = m_Blocks.capacity() * sizeof(m_Blocks[0]) + m_BlockLive.capacity() * sizeof(m_BlockLive[0]) +
-                      (m_Index.capacity() + m_Display.capacity()) * sizeof(LONG);
+                      m_Index.capacity() * sizeof(SLOT) + m_Display.capacity() * sizeof(LONG);
   for (const auto& block : m_Blocks) bytes += block ? sizeof(BLOCK) : 0;
   bytes += m_LongNames.bucket_count() * sizeof(void*);
   for (const auto& name : m_LongNames) bytes += sizeof name + 2 * sizeof(void*) + (name.second.capacity() + 1) * sizeof(char16_t);

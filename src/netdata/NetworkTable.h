@@ -131,17 +131,24 @@ class CNetworkTable {
   template <typename F>
   void ForEachId(F&& visit) const;
 
-  // The address index: open addressing over ids, the key of a slot read from its record.
+  // The address index: open addressing over ids. A slot keeps the high half of its address's
+  // hash beside the id: its home slot is the tag's top bits, so the index grows without reading
+  // a record, and a search reads only the record whose tag matches (a miss, none at all).
+  struct SLOT {
+    LONG Id;  // -1: empty
+    DWORD Tag;
+  };
+  static DWORD TagOf(ULONGLONG address);
+  std::size_t Home(DWORD tag) const { return static_cast<std::size_t>(tag >> (32 - m_IndexBits)); }
   LONG FindId(ULONGLONG address) const;
-  // Hints that a search for the address comes soon: its home slot, or the records along its run
-  // (whose slots should have been asked for before).
+  // Hints that a search for the address comes soon: its home slot, or the record whose slot along
+  // the run has its tag (the slots should have been asked for before).
   void AskSlot(ULONGLONG address) const;
-  void AskRun(ULONGLONG address) const;
+  void AskRecord(ULONGLONG address) const;
   static void AskSummaries(const BLOCK& block);
   bool ReserveIndex(std::size_t count);  // room for `count` ids; false when memory runs out
   void InsertId(LONG id, ULONGLONG address);
   void EraseId(ULONGLONG address);
-  std::size_t Home(ULONGLONG address) const;
 
   mutable CRITICAL_SECTION m_Lock;
   CSettings& m_Settings;
@@ -150,7 +157,7 @@ class CNetworkTable {
   // long gone cost nothing, however many came and went. m_BlockLive counts each block's records.
   std::vector<std::unique_ptr<BLOCK>> m_Blocks;
   std::vector<std::uint16_t> m_BlockLive;
-  std::vector<LONG> m_Index;  // the address index's slots: an id, or -1 for an empty slot
+  std::vector<SLOT> m_Index;
   std::size_t m_IndexCount = 0;
   unsigned m_IndexBits = 0;
   // The number of the current merge (0 before the first: a new place's 0 never matches after it)
