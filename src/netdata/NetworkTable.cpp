@@ -332,17 +332,14 @@ CNetworkTable::~CNetworkTable() {
   DeleteCriticalSection(&m_Lock);
 }
 
-void CNetworkTable::Summarize(LONG id, const std::u16string_view* name, LONG lastSecond) {
-  // Called for records the merge has just found in its scan: present.
+void CNetworkTable::Summarize(LONG id, std::u16string_view name) {
   const RECORD& r = Record(id);
   BYTE flags = kExists;
   if (r.Security != 0) flags |= kSecured;
   if (r.InfrastructureMode != 1) flags |= kNotAccessPoint;
   SUMMARY& summary = Summary(id);
   summary.Flags = flags;
-  summary.Merge = m_Merge;
-  if (name) summary.TwinHash = TwinHash(*name, r.Security, r.InfrastructureMode);
-  summary.LastSecond = lastSecond;
+  summary.TwinHash = TwinHash(name, r.Security, r.InfrastructureMode);
 }
 
 bool CNetworkTable::SetName(LONG id, std::u16string_view name, bool& changed) {
@@ -409,21 +406,7 @@ void CNetworkTable::ToInfo(LONG id, NETWORK_INFO& info) const {
   info = out;
 }
 
-LONG CNetworkTable::SecondOf(DATE date) const {
-  const double seconds = (date - m_Epoch) * 86400.0;
-  if (!(seconds > kNoSecond + 1.0 && seconds < 0x7FFFFFFF - 1.0)) return kNoSecond;  // NaN too
-  return static_cast<LONG>(seconds < 0 ? seconds - 0.5 : seconds + 0.5);  // to the nearest second
-}
-
-bool CNetworkTable::IsStale(LONG id, DATE now, LONG nowSecond) const {
-  // Times are whole seconds, so the seconds decide all but ages within a second of the limit,
-  // which the record's own time decides exactly.
-  const LONG last = Summary(id).LastSecond;
-  if (nowSecond != kNoSecond && last != kNoSecond) {
-    const long long age = static_cast<long long>(nowSecond) - last;
-    if (age >= 122) return true;
-    if (age <= 119) return false;
-  }
+bool CNetworkTable::IsStale(LONG id, DATE now) const {
   return (now - Record(id).LastSeen) * 86400.0 >= kStaleAge;
 }
 
@@ -461,7 +444,6 @@ void CNetworkTable::AskRecord(ULONGLONG address) const {
     const RECORD& r = Record(id);
     Prefetch(&r);
     Prefetch(reinterpret_cast<const BYTE*>(&r) + sizeof r - 1);
-    Prefetch(&Summary(id));
     return;
   }
 }
@@ -534,8 +516,10 @@ bool CNetworkTable::AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE n
   try {
     if (block == m_Blocks.size()) {
       m_BlockLive.reserve(m_Blocks.size() + 1);
+      m_Present.reserve(m_Present.size() + kBlockSize / 64);
       m_Blocks.push_back(std::make_unique<BLOCK>());  // zeroed: every place empty
       m_BlockLive.push_back(0);
+      m_Present.resize(m_Present.size() + kBlockSize / 64);
     }
   } catch (const std::bad_alloc&) {
     return false;
@@ -547,7 +531,6 @@ bool CNetworkTable::AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE n
   const std::u16string_view name = SsidOf(entry.Ssid);
   bool named = false;
   if (!SetName(id, name, named)) return false;
-  if (id == 0) m_Epoch = now;
   r.Channel = entry.Channel;
   r.InfrastructureMode = entry.InfrastructureMode;
   r.Security = entry.Security;
@@ -558,8 +541,8 @@ bool CNetworkTable::AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE n
   ++m_NextId;
   ++m_BlockLive[block];
   InsertId(id, address);
-  Summarize(id, &name, SecondOf(now));
-  ++m_ActiveCount;
+  Summarize(id, name);
+  MarkFound(id);
   return true;
 }
 
@@ -568,18 +551,23 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
   const bool hidePeer = Setting(m_Settings, CSettings::HidePeer, 0);
   const bool soundOff = Setting(m_Settings, CSettings::SoundOff, 1);
   CLock lock(m_Lock);
-  // Every record goes absent with the new merge number. When the numbers wrap round, the records
-  // start again from 0, which the merge numbers then never take.
-  if (++m_Merge == 0) {
-    for (const auto& block : m_Blocks)
-      if (block)
-        for (SUMMARY& summary : block->Summaries) summary.Merge = 0;
-    m_Merge = 1;
-  }
+  // Every record goes absent: the last merge's finds lose their bits.
+  if (m_FoundLost)
+    std::fill(m_Present.begin(), m_Present.end(), 0);
+  else
+    for (const LONG id : m_Found) m_Present[static_cast<std::size_t>(id) >> 6] &= ~(std::uint64_t{1} << (id & 63));
+  m_Found.clear();
   m_ActiveCount = 0;
+  // A scan finds at most one record an entry; the list of one far larger scan is not kept.
+  if (m_Found.capacity() > 2 * std::size_t{count} + 1024) std::vector<LONG>().swap(m_Found);
+  try {
+    m_Found.reserve(entries ? count : 0);
+    m_FoundLost = false;
+  } catch (const std::bad_alloc&) {
+    m_FoundLost = true;
+  }
   if (!entries) return;
   const DATE now = Now();  // one moment for the whole scan
-  LONG nowSecond = m_NextId > 0 ? SecondOf(now) : kNoSecond;  // the first record sets the epoch
   // In a large table an entry's index slot, record and summary lie far apart and far from the
   // last entry's: the slots are asked for two strides ahead and the records one stride ahead, so
   // that the misses of several entries overlap instead of following one another.
@@ -605,7 +593,7 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
     const ULONGLONG address = AddressKey(entry.MacAddress);
     if (const LONG id = FindId(address); id >= 0) {
       RECORD& r = Record(id);
-      if (!IsActive(id)) ++m_ActiveCount;
+      if (!IsActive(id)) MarkFound(id);
       r.Channel = entry.Channel;
       // The twin hash changes only with the name, security or mode, which seldom change.
       bool changed = r.InfrastructureMode != entry.InfrastructureMode || r.Security != entry.Security;
@@ -618,13 +606,13 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
       if (r.Rssi > r.BestRssi) r.BestRssi = r.Rssi;
       if (r.Rssi < r.WorstRssi) r.WorstRssi = r.Rssi;
       r.LastSeen = now;
-      WCHAR kept[33];
-      const std::u16string_view hashed = named ? name : NameOf(id, kept);
-      Summarize(id, changed || renamed ? &hashed : nullptr, nowSecond);
+      if (changed || renamed) {
+        WCHAR kept[33];
+        Summarize(id, named ? name : NameOf(id, kept));
+      }
       continue;
     }
     if (!AddRecord(entry, address, now)) continue;
-    nowSecond = SecondOf(now);
     const bool hidden = (hideWep && entry.Security != 0) || (hidePeer && entry.InfrastructureMode != 1);
     if (!soundOff && !hidden) {
       NETWORK_INFO added;
@@ -671,9 +659,8 @@ void CNetworkTable::RebuildList(int& visibleCount, int& activeCount) {
   std::size_t front = 0;
   std::size_t back = records;
   ForEachId([&](LONG id) {
-    const SUMMARY& summary = Summary(id);
-    if (summary.Flags & hidden) return;
-    if (IsActive(summary))
+    if (Flags(id) & hidden) return;
+    if (IsActive(id))
       list[front++] = id;
     else
       list[--back] = id;
@@ -689,16 +676,16 @@ void CNetworkTable::PurgeStale() {
   CLock lock(m_Lock);
   if (m_ActiveCount == 0) return;  // no present record: nothing can have a twin
   const DATE now = Now();
-  const LONG nowSecond = SecondOf(now);
   std::vector<LONG> dropped;
   try {
-    // One walk gathers the present records and the absent ones old enough to go; the age is the
-    // cheaper test, so only those are searched for a twin. Which records go does not depend on the
-    // order, so the walk follows the ids, the order the blocks are laid out in.
+    // One walk of the summaries gathers the present records and the absent ones; an absent one's
+    // age is read from its record only once filters have found it may have a twin. Which records
+    // go does not depend on the order, so the walk follows the ids, the order the blocks are laid
+    // out in.
     std::vector<KEYED_ID> present;
-    std::vector<KEYED_ID> stale;
+    std::vector<KEYED_ID> absent;
     present.reserve(m_ActiveCount);
-    stale.reserve(m_IndexCount - std::min(m_IndexCount, m_ActiveCount));
+    absent.reserve(m_IndexCount - std::min(m_IndexCount, m_ActiveCount));
     for (std::size_t b = 0; b < m_Blocks.size(); ++b) {
       if (!m_Blocks[b]) continue;
       const BLOCK& block = *m_Blocks[b];
@@ -710,14 +697,11 @@ void CNetworkTable::PurgeStale() {
         const SUMMARY& summary = block.Summaries[k];
         if (!(summary.Flags & kExists)) continue;
         const KEYED_ID key{summary.TwinHash, static_cast<LONG>(b * kBlockSize + k)};
-        if (IsActive(summary))
-          present.push_back(key);
-        else if (IsStale(key.Id, now, nowSecond))
-          stale.push_back(key);
+        (IsActive(key.Id) ? present : absent).push_back(key);
       }
     }
-    if (stale.empty()) return;
-    const CKeyFilter filter(stale.data(), stale.size());
+    if (absent.empty()) return;
+    const CKeyFilter filter(absent.data(), absent.size());
     present.erase(std::remove_if(present.begin(), present.end(), [&](const KEYED_ID& p) { return !filter.MayHold(p.Hash); }),
                   present.end());
     const auto same = [&](LONG a, LONG b) {
@@ -729,14 +713,18 @@ void CNetworkTable::PurgeStale() {
     // The same filter the other way: the few present keys left, in a bitmap small enough for the
     // nearest cache, turn away most old records before their search of the index.
     const CKeyFilter presentKeys(present.data(), present.size());
-    std::erase_if(stale, [&](const KEYED_ID& r) { return !presentKeys.MayHold(r.Hash); });
-    for (std::size_t k = 0; k < stale.size(); ++k) {
-      // A search that finds a twin compares both records, which lie far apart in a large table.
-      if (k + kPrefetchAhead < stale.size()) {
-        index.Prefetch(stale[k + kPrefetchAhead].Hash);
-        Prefetch(&Record(stale[k + kPrefetchAhead].Id));
+    std::erase_if(absent, [&](const KEYED_ID& r) { return !presentKeys.MayHold(r.Hash); });
+    for (std::size_t k = 0; k < absent.size(); ++k) {
+      // The age and a search that finds a twin read the record, and the twin's, which lie far
+      // apart in a large table.
+      if (k + kPrefetchAhead < absent.size()) {
+        index.Prefetch(absent[k + kPrefetchAhead].Hash);
+        const RECORD& ahead = Record(absent[k + kPrefetchAhead].Id);
+        Prefetch(&ahead);
+        Prefetch(reinterpret_cast<const BYTE*>(&ahead) + sizeof ahead - 1);
       }
-      if (index.Find(stale[k].Hash, [&](LONG a) { return same(a, stale[k].Id); })) dropped.push_back(stale[k].Id);
+      const KEYED_ID& r = absent[k];
+      if (IsStale(r.Id, now) && index.Find(r.Hash, [&](LONG a) { return same(a, r.Id); })) dropped.push_back(r.Id);
     }
   } catch (const std::bad_alloc&) {
     return;  // keep everything; the next purge tries again
@@ -754,6 +742,7 @@ void CNetworkTable::PurgeStale() {
 std::size_t CNetworkTable::OwnBytes() const {
   CLock lock(m_Lock);
   std::size_t bytes = m_Blocks.capacity() * sizeof(m_Blocks[0]) + m_BlockLive.capacity() * sizeof(m_BlockLive[0]) +
+                      m_Present.capacity() * sizeof(m_Present[0]) + m_Found.capacity() * sizeof(LONG) +
                       m_Index.capacity() * sizeof(SLOT) + m_Display.capacity() * sizeof(LONG);
   for (const auto& block : m_Blocks) bytes += block ? sizeof(BLOCK) : 0;
   bytes += m_LongNames.bucket_count() * sizeof(void*);
@@ -765,6 +754,9 @@ void CNetworkTable::RemoveAll() {
   CLock lock(m_Lock);
   m_Blocks.clear();
   m_BlockLive.clear();
+  m_Present.clear();
+  m_Found.clear();
+  m_FoundLost = false;
   m_Index.clear();
   m_IndexCount = 0;
   m_IndexBits = 0;

@@ -54,23 +54,18 @@ class CNetworkTable {
   enum : BYTE { kExists = 1, kSecured = 4, kNotAccessPoint = 8 };
   // Records live in fixed blocks by id (numbers are given in order and never twice), so that they
   // never move, cost no allocation each and leave at most one small block's slack; beside each
-  // record its summary bits, the hash of its name, security and mode and its last sighting, which
-  // the walks of the list and the purge read instead of the records. A purged record leaves its
-  // place empty.
+  // record its summary bits and the hash of its name, security and mode, which the walks of the
+  // list and the purge read instead of the records. A purged record leaves its place empty.
   static constexpr unsigned kBlockShift = 7;
   static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockShift;
-  // What a merge changes beside a record lies in one cache line, and a walk reads these in order.
+  // What a walk reads of a record, in id order. A merge writes it only when a record's name,
+  // security or mode changes: presence is a bit of m_Present.
   struct SUMMARY {
-    LONG LastSecond;  // the record's LastSeen in whole seconds from m_Epoch, or kNoSecond
     DWORD TwinHash;
     BYTE Flags;
-    // The number of the last merge that found the record: it is present while that is m_Merge, so
-    // that a merge makes every record absent at once instead of visiting the last scan's records.
-    std::uint16_t Merge;
   };
-  static constexpr LONG kNoSecond = -0x7FFFFFFF - 1;  // a time too far from m_Epoch to count in seconds
   // A record as the table keeps it: NETWORK_INFO without its number (its place) and its presence
-  // (a summary bit), with its name as UTF-8 (a lone surrogate as the three bytes of its value, so
+  // (a bit of m_Present), with its name as UTF-8 (a lone surrogate as the three bytes of its value, so
   // that each name has bytes of its own): 80 bytes instead of 120. A name whose bytes do not fit,
   // which only names decoded from bytes that were not UTF-8 can give, lies in m_LongNames.
   static constexpr std::size_t kNameBytes = 33;
@@ -101,24 +96,32 @@ class CNetworkTable {
     return m_Blocks[static_cast<std::size_t>(id) >> kBlockShift]->Summaries[static_cast<std::size_t>(id) & (kBlockSize - 1)];
   }
   BYTE& Flags(LONG id) const { return Summary(id).Flags; }
-  bool IsActive(const SUMMARY& summary) const { return summary.Merge == m_Merge; }
-  bool IsActive(LONG id) const { return IsActive(Summary(id)); }
+  bool IsActive(LONG id) const {
+    return (m_Present[static_cast<std::size_t>(id) >> 6] >> (static_cast<std::size_t>(id) & 63)) & 1;
+  }
+  // Sets the record's present bit, once a merge, and lists it for the next merge to clear.
+  void MarkFound(LONG id) {
+    m_Present[static_cast<std::size_t>(id) >> 6] |= std::uint64_t{1} << (static_cast<std::size_t>(id) & 63);
+    if (m_Found.size() < m_Found.capacity())
+      m_Found.push_back(id);
+    else
+      m_FoundLost = true;
+    ++m_ActiveCount;
+  }
   // Whether a record of that number is in the table.
   bool Holds(LONG id) const {
     return id >= 0 && id < m_NextId && m_Blocks[static_cast<std::size_t>(id) >> kBlockShift] && (Flags(id) & kExists);
   }
 
-  // A time in whole seconds from m_Epoch (the first record's first sighting), or kNoSecond.
-  LONG SecondOf(DATE date) const;
   // Whether the record was last seen over 120 s (rounded to the second) before `now`.
-  bool IsStale(LONG id, DATE now, LONG nowSecond) const;
+  bool IsStale(LONG id, DATE now) const;
 
   void AnnounceNewNetwork(const NETWORK_INFO& record);
   // Takes the next id for a record made from the entry; false (nothing changed) when memory runs out.
   bool AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE now);
-  // Copies what the list and the purge read of a record beside it; called after every change.
-  // The twin hash is made again from `name` when it is given, else kept.
-  void Summarize(LONG id, const std::u16string_view* name, LONG lastSecond);
+  // Copies what the list and the purge read of a record beside it: its flags and the twin hash of
+  // `name`; called when the record is made and when its name, security or mode changes.
+  void Summarize(LONG id, std::u16string_view name);
   // The record's name, `changed` saying whether it differs from the last; false (the name
   // unchanged) when a long one finds no memory.
   bool SetName(LONG id, std::u16string_view name, bool& changed);
@@ -157,18 +160,19 @@ class CNetworkTable {
   // long gone cost nothing, however many came and went. m_BlockLive counts each block's records.
   std::vector<std::unique_ptr<BLOCK>> m_Blocks;
   std::vector<std::uint16_t> m_BlockLive;
+  // A bit per place, set while its record was in the last merged scan, and the places the last
+  // merge set, which the next one clears (all of them when that list found no memory).
+  std::vector<std::uint64_t> m_Present;
+  std::vector<LONG> m_Found;
+  bool m_FoundLost = false;
   std::vector<SLOT> m_Index;
   std::size_t m_IndexCount = 0;
   unsigned m_IndexBits = 0;
-  // The number of the current merge (0 before the first: a new place's 0 never matches after it)
-  // and how many records it found.
-  std::uint16_t m_Merge = 0;
-  std::size_t m_ActiveCount = 0;
+  std::size_t m_ActiveCount = 0;  // records the last merge found
   // The display list names records by id, so a position whose record was purged reads as not found.
   std::vector<LONG> m_Display;
   std::unordered_map<LONG, std::u16string> m_LongNames;
   LONG m_NextId = 0;
-  DATE m_Epoch = 0;
 };
 
 // The program's one network table, defined with the other global objects.
