@@ -121,6 +121,25 @@ DATE Now() {
   return date;
 }
 
+bool FitsSignal(LONG dbm) { return dbm >= INT16_MIN && dbm <= INT16_MAX; }
+
+bool FitsRecord(const SCAN_ENTRY& entry) {
+  return FitsSignal(entry.Rssi) && entry.InfrastructureMode <= 0xFF && entry.Security <= 0xFF;
+}
+
+// Takes a sighting's mode, security and signal into a record or its wide values (which the
+// caller has seen it fits); whether the mode or the security changed.
+template <typename T>
+bool TakeSighting(T& to, const SCAN_ENTRY& entry) {
+  const bool changed = to.InfrastructureMode != entry.InfrastructureMode || to.Security != entry.Security;
+  to.InfrastructureMode = static_cast<decltype(to.InfrastructureMode)>(entry.InfrastructureMode);
+  to.Security = static_cast<decltype(to.Security)>(entry.Security);
+  to.Rssi = static_cast<decltype(to.Rssi)>(entry.Rssi);
+  if (to.Rssi > to.BestRssi) to.BestRssi = to.Rssi;
+  if (to.Rssi < to.WorstRssi) to.WorstRssi = to.Rssi;
+  return changed;
+}
+
 DWORD TwinHash(std::u16string_view name, DWORD security, DWORD mode) {
   std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the name, then security and mode
   for (char16_t c : name) h = (h ^ c) * 0x100000001b3ull;
@@ -332,14 +351,41 @@ CNetworkTable::~CNetworkTable() {
   DeleteCriticalSection(&m_Lock);
 }
 
+CNetworkTable::VALUES CNetworkTable::WideValues(LONG id) const {
+  const auto wide = m_Wide.find(id);
+  return wide != m_Wide.end() ? wide->second : VALUES{};
+}
+
+bool CNetworkTable::SetValues(LONG id, const VALUES& values) {
+  RECORD& r = Record(id);
+  if (FitsSignal(values.Rssi) && FitsSignal(values.BestRssi) && FitsSignal(values.WorstRssi) &&
+      values.InfrastructureMode <= 0xFF && values.Security <= 0xFF) {
+    if (r.Wide) m_Wide.erase(id);
+    r.Wide = 0;
+    r.Rssi = static_cast<std::int16_t>(values.Rssi);
+    r.BestRssi = static_cast<std::int16_t>(values.BestRssi);
+    r.WorstRssi = static_cast<std::int16_t>(values.WorstRssi);
+    r.InfrastructureMode = static_cast<BYTE>(values.InfrastructureMode);
+    r.Security = static_cast<BYTE>(values.Security);
+    return true;
+  }
+  try {
+    m_Wide[id] = values;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  r.Wide = 1;
+  return true;
+}
+
 void CNetworkTable::Summarize(LONG id, std::u16string_view name) {
-  const RECORD& r = Record(id);
+  const VALUES v = Values(id);
   BYTE flags = kExists;
-  if (r.Security != 0) flags |= kSecured;
-  if (r.InfrastructureMode != 1) flags |= kNotAccessPoint;
+  if (v.Security != 0) flags |= kSecured;
+  if (v.InfrastructureMode != 1) flags |= kNotAccessPoint;
   SUMMARY& summary = Summary(id);
   summary.Flags = flags;
-  summary.TwinHash = TwinHash(name, r.Security, r.InfrastructureMode);
+  summary.TwinHash = TwinHash(name, v.Security, v.InfrastructureMode);
 }
 
 bool CNetworkTable::SetName(LONG id, std::u16string_view name, bool& changed) {
@@ -393,16 +439,17 @@ void CNetworkTable::ToInfo(LONG id, NETWORK_INFO& info) const {
     std::copy(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(std::min(name.size(), kSsidMax)), out.Ssid);
     std::fill(out.Ssid + std::min(name.size(), kSsidMax), out.Ssid + 33, u'\0');
   }
-  out.Rssi = r.Rssi;
+  const VALUES v = Values(id);
+  out.Rssi = v.Rssi;
   out.Channel = r.Channel;
-  out.InfrastructureMode = r.InfrastructureMode;
-  out.Security = r.Security;
+  out.InfrastructureMode = v.InfrastructureMode;
+  out.Security = v.Security;
   out.Id = id;
   out.Active = IsActive(id) ? 1 : 0;
-  out.FirstSeen = r.FirstSeen;
+  out.FirstSeen = FirstSeen(id);
   out.LastSeen = r.LastSeen;
-  out.BestRssi = r.BestRssi;
-  out.WorstRssi = r.WorstRssi;
+  out.BestRssi = v.BestRssi;
+  out.WorstRssi = v.WorstRssi;
   info = out;
 }
 
@@ -440,10 +487,7 @@ void CNetworkTable::AskRecord(ULONGLONG address) const {
   const DWORD tag = TagOf(address);
   for (std::size_t i = Home(tag); m_Index[i].Id >= 0; i = (i + 1) & mask) {
     if (m_Index[i].Tag != tag) continue;
-    const LONG id = m_Index[i].Id;
-    const RECORD& r = Record(id);
-    Prefetch(&r);
-    Prefetch(reinterpret_cast<const BYTE*>(&r) + sizeof r - 1);
+    Prefetch(&Record(m_Index[i].Id));
     return;
   }
 }
@@ -528,16 +572,16 @@ bool CNetworkTable::AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE n
   const LONG id = m_NextId;
   RECORD& r = Record(id);
   r = RECORD{};
+  if (!SetValues(id, {entry.Rssi, entry.Rssi, entry.Rssi, entry.InfrastructureMode, entry.Security})) return false;
   const std::u16string_view name = SsidOf(entry.Ssid);
   bool named = false;
-  if (!SetName(id, name, named)) return false;
+  if (!SetName(id, name, named)) {
+    if (r.Wide) m_Wide.erase(id);
+    return false;
+  }
   r.Channel = entry.Channel;
-  r.InfrastructureMode = entry.InfrastructureMode;
-  r.Security = entry.Security;
-  r.Rssi = entry.Rssi;
   std::memcpy(r.MacAddress, entry.MacAddress, sizeof r.MacAddress);
-  r.BestRssi = r.WorstRssi = entry.Rssi;
-  r.FirstSeen = r.LastSeen = now;
+  FirstSeen(id) = r.LastSeen = now;
   ++m_NextId;
   ++m_BlockLive[block];
   InsertId(id, address);
@@ -596,15 +640,17 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
       if (!IsActive(id)) MarkFound(id);
       r.Channel = entry.Channel;
       // The twin hash changes only with the name, security or mode, which seldom change.
-      bool changed = r.InfrastructureMode != entry.InfrastructureMode || r.Security != entry.Security;
-      r.InfrastructureMode = entry.InfrastructureMode;
-      r.Security = entry.Security;
-      r.Rssi = entry.Rssi;
+      bool changed = false;
+      if (!r.Wide && FitsRecord(entry)) {
+        changed = TakeSighting(r, entry);
+      } else {
+        VALUES v = Values(id);
+        changed = TakeSighting(v, entry);
+        if (!SetValues(id, v)) changed = false;  // values that do not fit, with no memory, stay as they were
+      }
       const std::u16string_view name = SsidOf(entry.Ssid);
       bool renamed = false;
       const bool named = SetName(id, name, renamed);  // a long name with no memory keeps the old one
-      if (r.Rssi > r.BestRssi) r.BestRssi = r.Rssi;
-      if (r.Rssi < r.WorstRssi) r.WorstRssi = r.Rssi;
       r.LastSeen = now;
       if (changed || renamed) {
         WCHAR kept[33];
@@ -705,9 +751,9 @@ void CNetworkTable::PurgeStale() {
     present.erase(std::remove_if(present.begin(), present.end(), [&](const KEYED_ID& p) { return !filter.MayHold(p.Hash); }),
                   present.end());
     const auto same = [&](LONG a, LONG b) {
-      const RECORD& ra = Record(a);
-      const RECORD& rb = Record(b);
-      return ra.Security == rb.Security && ra.InfrastructureMode == rb.InfrastructureMode && SameName(a, b);
+      const VALUES va = Values(a);
+      const VALUES vb = Values(b);
+      return va.Security == vb.Security && va.InfrastructureMode == vb.InfrastructureMode && SameName(a, b);
     };
     const CTwinIndex index(present.data(), present.size(), same);
     // The same filter the other way: the few present keys left, in a bitmap small enough for the
@@ -719,9 +765,7 @@ void CNetworkTable::PurgeStale() {
       // apart in a large table.
       if (k + kPrefetchAhead < absent.size()) {
         index.Prefetch(absent[k + kPrefetchAhead].Hash);
-        const RECORD& ahead = Record(absent[k + kPrefetchAhead].Id);
-        Prefetch(&ahead);
-        Prefetch(reinterpret_cast<const BYTE*>(&ahead) + sizeof ahead - 1);
+        Prefetch(&Record(absent[k + kPrefetchAhead].Id));
       }
       const KEYED_ID& r = absent[k];
       if (IsStale(r.Id, now) && index.Find(r.Hash, [&](LONG a) { return same(a, r.Id); })) dropped.push_back(r.Id);
@@ -732,6 +776,7 @@ void CNetworkTable::PurgeStale() {
   for (LONG id : dropped) {
     EraseId(AddressKey(Record(id).MacAddress));
     if (Record(id).NameLength == kLongName) m_LongNames.erase(id);
+    if (Record(id).Wide) m_Wide.erase(id);
     Flags(id) = 0;
     // A block all of whose numbers have been given and whose records are all gone goes too.
     const std::size_t block = static_cast<std::size_t>(id) >> kBlockShift;
@@ -747,6 +792,7 @@ std::size_t CNetworkTable::OwnBytes() const {
   for (const auto& block : m_Blocks) bytes += block ? sizeof(BLOCK) : 0;
   bytes += m_LongNames.bucket_count() * sizeof(void*);
   for (const auto& name : m_LongNames) bytes += sizeof name + 2 * sizeof(void*) + (name.second.capacity() + 1) * sizeof(char16_t);
+  bytes += m_Wide.bucket_count() * sizeof(void*) + m_Wide.size() * (sizeof(*m_Wide.begin()) + 2 * sizeof(void*));
   return bytes;
 }
 
@@ -763,6 +809,7 @@ void CNetworkTable::RemoveAll() {
   m_ActiveCount = 0;
   m_Display.clear();
   m_LongNames.clear();
+  m_Wide.clear();
   m_NextId = 0;
 }
 
@@ -793,30 +840,31 @@ void CNetworkTable::ExportToFile() {
     ForEachId([&](LONG id) {
       if (!ok) return;
       const RECORD& r = Record(id);
+      const VALUES v = Values(id);
       WCHAR name[33];
       AppendExportName(chunk, NameOf(id, name));
       chunk += u'\t';
       if (IsActive(id))
-        AppendNumber(chunk, r.Rssi);
+        AppendNumber(chunk, v.Rssi);
       else
         chunk += u"--";
       chunk += u'\t';
       AppendNumber(chunk, static_cast<int>(r.Channel));  // "%d"
       chunk += u'\t';
-      chunk += r.InfrastructureMode != 0 ? ap : peer;
+      chunk += v.InfrastructureMode != 0 ? ap : peer;
       chunk += u'\t';
-      switch (r.Security) {
+      switch (v.Security) {
         case 0: chunk += open; break;
         case 3: chunk += u"WPA"; break;
         case 6: chunk += u"WPA2"; break;
         default: chunk += u"WEP"; break;
       }
       chunk += u'\t';
-      AppendNumber(chunk, r.BestRssi);
+      AppendNumber(chunk, v.BestRssi);
       chunk += u'\t';
-      AppendNumber(chunk, r.WorstRssi);
+      AppendNumber(chunk, v.WorstRssi);
       chunk += u'\t';
-      AppendDate(chunk, r.FirstSeen);
+      AppendDate(chunk, FirstSeen(id));
       AppendDate(chunk, r.LastSeen);
       for (int i = 0; i < 6; ++i) {
         if (i) chunk += u'-';

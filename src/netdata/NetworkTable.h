@@ -64,29 +64,39 @@ class CNetworkTable {
     DWORD TwinHash;
     BYTE Flags;
   };
-  // A record as the table keeps it: NETWORK_INFO without its number (its place) and its presence
-  // (a bit of m_Present), with its name as UTF-8 (a lone surrogate as the three bytes of its value, so
-  // that each name has bytes of its own): 80 bytes instead of 120. A name whose bytes do not fit,
-  // which only names decoded from bytes that were not UTF-8 can give, lies in m_LongNames.
-  static constexpr std::size_t kNameBytes = 33;
+  // A record as the table keeps it: what a merge reads and writes of NETWORK_INFO, in one cache
+  // line. Its number is its place, its presence a bit of m_Present, its first sighting lies in the
+  // block beside it. The name is UTF-8 (a lone surrogate as the three bytes of its value, so that
+  // each name has bytes of its own); one whose bytes do not fit, which only names decoded from
+  // bytes that were not UTF-8 can give, lies in m_LongNames. Signals, mode and security are kept
+  // in the sizes real ones take; a record with one that does not fit keeps all five in m_Wide.
+  static constexpr std::size_t kNameBytes = 32;
   static constexpr BYTE kLongName = 0xFF;
-  struct RECORD {
-    BYTE MacAddress[6];  // first: a search reads it, and a prefetch of the record's start brings it
+  struct alignas(64) RECORD {
+    BYTE MacAddress[6];  // first: a search reads it
     BYTE NameLength;     // bytes of Name, or kLongName
+    BYTE Wide;           // 1: the signals, mode and security lie in m_Wide
     BYTE Name[kNameBytes];
-    DATE FirstSeen;
     DATE LastSeen;
-    LONG Rssi;
     ULONG Channel;
-    DWORD InfrastructureMode;
-    DWORD Security;
+    std::int16_t Rssi;
+    std::int16_t BestRssi;
+    std::int16_t WorstRssi;
+    BYTE InfrastructureMode;
+    BYTE Security;
+  };
+  static_assert(sizeof(RECORD) == 64);
+  struct VALUES {
+    LONG Rssi;
     LONG BestRssi;
     LONG WorstRssi;
+    DWORD InfrastructureMode;
+    DWORD Security;
   };
-  static_assert(sizeof(RECORD) == 80);
   struct BLOCK {
     RECORD Records[kBlockSize];
     SUMMARY Summaries[kBlockSize];
+    DATE FirstSeen[kBlockSize];
   };
 
   RECORD& Record(LONG id) const {
@@ -96,6 +106,17 @@ class CNetworkTable {
     return m_Blocks[static_cast<std::size_t>(id) >> kBlockShift]->Summaries[static_cast<std::size_t>(id) & (kBlockSize - 1)];
   }
   BYTE& Flags(LONG id) const { return Summary(id).Flags; }
+  DATE& FirstSeen(LONG id) const {
+    return m_Blocks[static_cast<std::size_t>(id) >> kBlockShift]->FirstSeen[static_cast<std::size_t>(id) & (kBlockSize - 1)];
+  }
+  VALUES Values(LONG id) const {
+    const RECORD& r = Record(id);
+    return r.Wide ? WideValues(id) : VALUES{r.Rssi, r.BestRssi, r.WorstRssi, r.InfrastructureMode, r.Security};
+  }
+  VALUES WideValues(LONG id) const;
+  // Keeps the values in the record, or in m_Wide when one does not fit; false (nothing changed)
+  // when m_Wide finds no memory.
+  bool SetValues(LONG id, const VALUES& values);
   bool IsActive(LONG id) const {
     return (m_Present[static_cast<std::size_t>(id) >> 6] >> (static_cast<std::size_t>(id) & 63)) & 1;
   }
@@ -172,6 +193,7 @@ class CNetworkTable {
   // The display list names records by id, so a position whose record was purged reads as not found.
   std::vector<LONG> m_Display;
   std::unordered_map<LONG, std::u16string> m_LongNames;
+  std::unordered_map<LONG, VALUES> m_Wide;
   LONG m_NextId = 0;
 };
 

@@ -28,6 +28,53 @@ TEST_F(NetworkTable, MergeKeepsBestWorstAndFirstSighting) {
   EXPECT_DOUBLE_EQ(first.FirstSeen, 39567.0 + 47109.0 / 86400.0);
 }
 
+// The driver's values pass through whole, however far they lie from real signals and kinds, and
+// whichever sighting brings them: each step below merges one sighting of the same network.
+TEST_F(NetworkTable, ValuesOfAnySizeComeBackExactly) {
+  struct Step {
+    LONG rssi;
+    DWORD security;
+    DWORD mode;
+    LONG best;
+    LONG worst;
+  };
+  const Step steps[] = {
+      {-60, 6, 1, -60, -60},
+      {-40000, 6, 1, -60, -40000},            // a signal beyond 16 bits
+      {-50, 0x10006, 1, -50, -40000},         // a security beyond a byte
+      {-55, 6, 0x101, -50, -40000},
+      {70000, 3, 1, 70000, -40000},
+      {-65, 0, 2, 70000, -40000},
+  };
+  for (const Step& step : steps) {
+    Merge({Entry(1, u"Odd", step.rssi, step.security, step.mode)});
+    const NETWORK_INFO r = ById(0);
+    SCOPED_TRACE(step.rssi);
+    EXPECT_EQ(r.Rssi, step.rssi);
+    EXPECT_EQ(r.BestRssi, step.best);
+    EXPECT_EQ(r.WorstRssi, step.worst);
+    EXPECT_EQ(r.Security, step.security);
+    EXPECT_EQ(r.InfrastructureMode, step.mode);
+  }
+  // A new network that starts out of range too, and security that differs only past its low byte
+  // makes no twin.
+  table->RemoveAll();
+  Merge({Entry(1, u"Home", -70000, 0x10006), Entry(2, u"Home", -70, 0x10006)});
+  AdvanceSeconds(200);
+  Merge({Entry(3, u"Home", -60, 0x10006), Entry(4, u"Home", -60, 6)});
+  EXPECT_EQ(ById(0).Rssi, -70000);
+  table->PurgeStale();
+  NETWORK_INFO r{};
+  EXPECT_FALSE(table->GetById(0, r));
+  EXPECT_FALSE(table->GetById(1, r));
+  Merge({Entry(5, u"Home", -60, 0x10006)});
+  AdvanceSeconds(200);
+  Merge({Entry(6, u"Home", -60, 6)});
+  table->PurgeStale();
+  EXPECT_TRUE(table->GetById(4, r));
+  EXPECT_EQ(r.Security, 0x10006u);
+}
+
 TEST_F(NetworkTable, MissingNetworkGoesAbsentAndListsAfterThePresent) {
   Merge({Entry(1, u"A", -61), Entry(2, u"B", -62)});
   Merge({Entry(2, u"B", -50), Entry(2, u"B", -52)});  // listed twice: created once, updated by the second
