@@ -480,22 +480,21 @@ DWORD CNetworkTable::TagOf(ULONGLONG address) {
   return static_cast<DWORD>((address * 0x9E3779B97F4A7C15ull) >> 32);  // Fibonacci hashing's high half
 }
 
-void CNetworkTable::AskSlot(ULONGLONG address) const { Prefetch(&m_Index[Home(TagOf(address))]); }
+void CNetworkTable::AskSlot(DWORD tag) const { Prefetch(&m_Index[Home(tag)]); }
 
-void CNetworkTable::AskRecord(ULONGLONG address) const {
+LONG CNetworkTable::AskRecord(DWORD tag) const {
   const std::size_t mask = m_Index.size() - 1;
-  const DWORD tag = TagOf(address);
   for (std::size_t i = Home(tag); m_Index[i].Id >= 0; i = (i + 1) & mask) {
     if (m_Index[i].Tag != tag) continue;
     Prefetch(&Record(m_Index[i].Id));
-    return;
+    return m_Index[i].Id;
   }
+  return -1;
 }
 
-LONG CNetworkTable::FindId(ULONGLONG address) const {
+LONG CNetworkTable::FindId(ULONGLONG address, DWORD tag) const {
   if (m_IndexCount == 0) return -1;
   const std::size_t mask = m_Index.size() - 1;
-  const DWORD tag = TagOf(address);
   for (std::size_t i = Home(tag);; i = (i + 1) & mask) {
     const SLOT slot = m_Index[i];
     if (slot.Id < 0) return -1;
@@ -616,26 +615,48 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
   // last entry's: the slots are asked for two strides ahead and the records one stride ahead, so
   // that the misses of several entries overlap instead of following one another.
   const bool prefetch = m_IndexCount >= kPrefetchFrom;
-  const auto askSlot = [&](DWORD j) {
-    if (j < count) AskSlot(AddressKey(entries[j].MacAddress));
+  // Each entry's address and tag are made once, two strides ahead, and the id its record was
+  // asked for under one stride ahead: the search then reads that record alone. An entry added
+  // between (a network listed twice) or a tag shared with another address is searched afresh.
+  struct AHEAD {
+    ULONGLONG Address;
+    DWORD Tag;
+    LONG Id;
   };
-  const auto askRecords = [&](DWORD j) {
-    if (j < count) AskRecord(AddressKey(entries[j].MacAddress));
+  constexpr DWORD kRing = 4 * kPrefetchAhead;
+  AHEAD ahead[kRing];
+  const auto askSlot = [&](DWORD j) {
+    if (j >= count) return;
+    AHEAD& a = ahead[j % kRing];
+    a.Address = AddressKey(entries[j].MacAddress);
+    a.Tag = TagOf(a.Address);
+    a.Id = -1;
+    AskSlot(a.Tag);
+  };
+  const auto askRecord = [&](DWORD j) {
+    if (j < count) ahead[j % kRing].Id = AskRecord(ahead[j % kRing].Tag);
   };
   if (prefetch) {
     // The first strides too, all at once, so that the scan's first entries do not each wait for
     // their slot, then their record, in turn.
     for (DWORD j = 0; j < 2 * kPrefetchAhead; ++j) askSlot(j);
-    for (DWORD j = 0; j < kPrefetchAhead; ++j) askRecords(j);
+    for (DWORD j = 0; j < kPrefetchAhead; ++j) askRecord(j);
   }
   for (DWORD i = 0; i < count; ++i) {
-    if (prefetch) {
-      askSlot(i + 2 * kPrefetchAhead);
-      askRecords(i + kPrefetchAhead);
-    }
+    LONG found = -1;
     const SCAN_ENTRY& entry = entries[i];
-    const ULONGLONG address = AddressKey(entry.MacAddress);
-    if (const LONG id = FindId(address); id >= 0) {
+    ULONGLONG address = 0;
+    if (prefetch) {
+      const AHEAD& a = ahead[i % kRing];
+      address = a.Address;
+      found = a.Id >= 0 && AddressKey(Record(a.Id).MacAddress) == address ? a.Id : FindId(address, a.Tag);
+      askSlot(i + 2 * kPrefetchAhead);
+      askRecord(i + kPrefetchAhead);
+    } else {
+      address = AddressKey(entry.MacAddress);
+      found = FindId(address);
+    }
+    if (const LONG id = found; id >= 0) {
       RECORD& r = Record(id);
       if (!IsActive(id)) MarkFound(id);
       r.Channel = entry.Channel;

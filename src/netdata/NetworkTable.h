@@ -164,11 +164,13 @@ class CNetworkTable {
   };
   static DWORD TagOf(ULONGLONG address);
   std::size_t Home(DWORD tag) const { return static_cast<std::size_t>(tag >> (32 - m_IndexBits)); }
-  LONG FindId(ULONGLONG address) const;
-  // Hints that a search for the address comes soon: its home slot, or the record whose slot along
-  // the run has its tag (the slots should have been asked for before).
-  void AskSlot(ULONGLONG address) const;
-  void AskRecord(ULONGLONG address) const;
+  LONG FindId(ULONGLONG address) const { return FindId(address, TagOf(address)); }
+  LONG FindId(ULONGLONG address, DWORD tag) const;
+  // Hints that a search for the tag comes soon: its home slot, or the record of the first slot
+  // along the run with that tag, whose id it returns (-1 for none); the slots should have been
+  // asked for before.
+  void AskSlot(DWORD tag) const;
+  LONG AskRecord(DWORD tag) const;
   static void AskSummaries(const BLOCK& block);
   bool ReserveIndex(std::size_t count);  // room for `count` ids; false when memory runs out
   void InsertId(LONG id, ULONGLONG address);
