@@ -18,7 +18,6 @@
 #include "platform/base/geometry.h"
 #include "platform/host/ending.h"
 #include "platform/host/window/sound_queue.h"
-#include "platform/kernel/clock.h"
 #include "platform/kernel/sound.h"
 #include "platform/ui/input.h"
 #include "platform/ui/screen.h"
@@ -371,16 +370,9 @@ bool WindowHost::Open(int zoom) {
 
 void WindowHost::Install() {
   DeviceSound::SetSink(impl_->sound.get());
-  WindowSystem::SetInputWaiter([this] {
-    // Asleep until the user does something or the next timer is due; with no timer, until the user.
-    const ULONGLONG due = WindowSystem::NextTimerDue();
-    const ULONGLONG now = DeviceClock::Now();
-    if (due == 0) {
-      Pump(-1);
-      return;
-    }
-    Pump(static_cast<int>(std::min<ULONGLONG>(due > now ? due - now : 0, 24ULL * 3600 * 1000)));
-  });
+  // Asleep until the user does something or the timers need the program; with no timer, until the
+  // user.
+  WindowSystem::SetInputWaiter([this] { Pump(TimerWaitMs()); });
 }
 
 int WindowHost::Zoom() const { return impl_->zoom; }
