@@ -19,6 +19,7 @@
 #include "platform/host/ending.h"
 #include "platform/host/window/sound_queue.h"
 #include "platform/host/window/x11_wait.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/sound.h"
 #include "platform/ui/input.h"
 #include "platform/ui/screen.h"
@@ -136,6 +137,9 @@ void SetIcon(SDL_Window* window) {
   SDL_FreeSurface(icon);
 }
 
+// While nothing is shown, the timers wake the loop at most this often.
+constexpr ULONGLONG kUnseenWakeMs = 1000;
+
 // SDL turns SIGINT and SIGTERM into its quit event, the close button's, when it is next pumped.
 // The window's own handlers pass those signals on to SDL's (SIGHUP as a SIGTERM) and mark that SDL
 // must be pumped: the wait on the X connection would not wake for them on its own.
@@ -199,6 +203,9 @@ struct WindowHost::Impl {
   int shownWidth = 0;
   int shownHeight = 0;
   RECT lastShown{};
+  ULONGLONG lastWake = 0;  // when the last Pump ended, on the device clock
+
+  void Deliver(int timeoutMs);
 
   // Puts the parts of the screen that changed since the last call into the window, and nothing
   // when nothing changed; true when it sent something.
@@ -394,27 +401,42 @@ void WindowHost::Install() {
   DeviceSound::SetSink(impl_->sound.get());
   // Asleep until the user does something or the timers need the program; with no timer, until the
   // user.
-  WindowSystem::SetInputWaiter([this] { Pump(TimerWaitMs()); });
+  WindowSystem::SetInputWaiter([this] { Pump(TimerWait()); });
 }
 
 int WindowHost::Zoom() const { return impl_->zoom; }
 RECT WindowHost::LastShown() const { return impl_->lastShown; }
 
+int WindowHost::TimerWait() const {
+  const int ms = TimerWaitMs();
+  if (impl_->seen || ms < 0) return ms;
+  // Nothing is shown, so no one sees a tick's timing: as desktop systems do for hidden windows,
+  // the timers share one wake-up a second. The scan still reads everything the adapter gathered.
+  const ULONGLONG now = DeviceClock::Now();
+  const ULONGLONG earliest = impl_->lastWake + kUnseenWakeMs;
+  return now + static_cast<ULONGLONG>(ms) >= earliest ? ms : static_cast<int>(earliest - now);
+}
+
 void WindowHost::Pump(int timeoutMs) {
+  impl_->Deliver(timeoutMs);
+  impl_->lastWake = DeviceClock::Now();
+}
+
+void WindowHost::Impl::Deliver(int timeoutMs) {
   // Everything is painted when the loop waits: show what changed, then wait for the user or the
   // next timer.
-  const bool presented = impl_->Present();
+  const bool presented = Present();
   SDL_Event e;
-  if (impl_->x11) {
+  if (x11) {
     // Reading the connection for a frame's reply may have taken events in with it: those are
     // SDL's to find before the wait, which sees only what is still unread.
     if (presented) SDL_PumpEvents();
     if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
-      if (!x11wait::Wait(impl_->x11, timeoutMs, g_signalled)) return;
+      if (!x11wait::Wait(x11, timeoutMs, g_signalled)) return;
       SDL_PumpEvents();
     }
     // Delivered as queued: each poll would read the connection again.
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) impl_->Handle(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(e);
     return;
   }
   if (timeoutMs < 0) {
@@ -422,6 +444,6 @@ void WindowHost::Pump(int timeoutMs) {
   } else if (!SDL_WaitEventTimeout(&e, timeoutMs)) {
     return;
   }
-  impl_->Handle(e);
-  while (SDL_PollEvent(&e)) impl_->Handle(e);
+  Handle(e);
+  while (SDL_PollEvent(&e)) Handle(e);
 }
