@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -234,7 +235,11 @@ struct WindowHost::Impl {
       int x0 = area.left;
       int x1 = area.right - 1;
       if (!exposed) {
+        // Eight pixels at a time first: rows that changed mostly changed in a part of their width.
+        constexpr int kRun = 8;
+        while (x1 - x0 >= kRun && std::memcmp(row + x0, was + x0, kRun * 4) == 0) x0 += kRun;
         while (row[x0] == was[x0]) ++x0;
+        while (x1 - x0 >= kRun && std::memcmp(row + x1 - kRun + 1, was + x1 - kRun + 1, kRun * 4) == 0) x1 -= kRun;
         while (row[x1] == was[x1]) --x1;
       }
       std::copy(row + x0, row + x1 + 1, was + x0);
