@@ -40,11 +40,27 @@ void DcObject::UpdateClip() {
       if (IntersectRect(&i, &v, &bounds)) effective.push_back(i);
     }
   }
-  if (st.hasClip) {
-    std::vector<RECT> clip = st.clip;
-    for (RECT& r : clip) OffsetRect(&r, origin.x, origin.y);
-    effective = IntersectRects(effective, clip);
+  if (!st.hasClip) return;
+  // Most clips are one rectangle (a cell, a row): cut in place, without a list of its own.
+  if (st.clip.size() == 1) {
+    RECT c = st.clip.front();
+    OffsetRect(&c, origin.x, origin.y);
+    NarrowClip(*this, c);
+    return;
   }
+  std::vector<RECT> clip = st.clip;
+  for (RECT& r : clip) OffsetRect(&r, origin.x, origin.y);
+  effective = IntersectRects(effective, clip);
+}
+
+void NarrowClip(DcObject& dc, const RECT& r) {
+  std::size_t kept = 0;
+  for (const RECT& e : dc.effective) {
+    RECT i;
+    if (IntersectRect(&i, &e, &r)) dc.effective[kept++] = i;
+  }
+  dc.effective.resize(kept);
+  NormalizeRects(dc.effective);
 }
 
 const std::vector<RECT>& PixelClip(const DcObject& dc, std::vector<RECT>& scaled) {
@@ -162,8 +178,15 @@ BOOL RestoreDC(HDC hdc, int saved) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  DcState next = dc->saved[static_cast<std::size_t>(target)];
+  DcState next = std::move(dc->saved[static_cast<std::size_t>(target)]);
   dc->saved.resize(static_cast<std::size_t>(target));
+  // A state that clipped and drew on what the DC has now needs no new effective clip: a
+  // notification's save and restore around a handler that changed neither is most of them.
+  const bool sameClip = next.bitmap == dc->st.bitmap && next.hasClip == dc->st.hasClip && next.clip == dc->st.clip;
+  if (sameClip) {
+    dc->st = std::move(next);
+    return TRUE;
+  }
   auto bitmap = next.bitmap;
   HGDIOBJ bitmapHandle = next.bitmapHandle;
   next.bitmap = dc->st.bitmap;
@@ -319,9 +342,16 @@ RECT ToDcPixels(const DcObject& dc, int left, int top, int right, int bottom) {
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
   auto dc = LookupDC(hdc);
   if (!dc) return ERROR;
-  std::vector<RECT> r{ToDcPixels(*dc, left, top, right, bottom)};
-  dc->st.clip = dc->st.hasClip ? IntersectRects(dc->st.clip, r) : r;
-  NormalizeRects(dc->st.clip);
+  const RECT r = ToDcPixels(*dc, left, top, right, bottom);
+  std::vector<RECT>& clip = dc->st.clip;
+  if (!dc->st.hasClip) {
+    clip.assign(1, r);
+  } else if (clip.size() == 1) {
+    if (!IntersectRect(&clip.front(), &clip.front(), &r)) clip.clear();
+  } else {
+    clip = IntersectRects(clip, {r});
+  }
+  NormalizeRects(clip);
   dc->st.hasClip = true;
   dc->UpdateClip();
   return ClipType(*dc);

@@ -122,6 +122,8 @@ std::vector<RECT> SubtractRects(const std::vector<RECT>& a, const std::vector<RE
 std::vector<RECT> UnionRects(const std::vector<RECT>& a, const std::vector<RECT>& b);
 void NormalizeRects(std::vector<RECT>& rects);
 RECT BoundingBox(const std::vector<RECT>& rects);
+// Cuts the DC's effective clip to a rectangle of the surface, as IntersectRects would.
+void NarrowClip(DcObject& dc, const RECT& r);
 
 // Pixel helpers.
 inline std::uint32_t MonoPixel(std::uint32_t p) {

@@ -144,5 +144,7 @@ int RunWidth(FontFace& font, std::u16string_view text);
 // Draws a run at logical (x, y) in the font with the DC's alignment, colours and background mode.
 void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const RECT* rect, std::u16string_view text,
              const int* dx);
+// DrawRun of a run the caller has laid out with `font` since the font's last Trim (no options).
+void DrawLaidRun(DcObject& dc, FontFace& font, int x, int y, LaidRun& laid);
 
 }  // namespace gfx
