@@ -11,6 +11,9 @@ IMPLEMENT_DYNAMIC(CWindowDC, CDC)
 namespace afx {
 CDC* MakeTempDc(HDC hdc) {
   if (!hdc) return nullptr;
+  auto& dcs = Temps().dcs;
+  for (std::size_t i = dcs.size(), seen = 0; i > 0 && seen < kTempReuse; --i, ++seen)
+    if (dcs[i - 1]->m_hDC == hdc) return dcs[i - 1].get();
   auto dc = std::make_unique<CDC>();
   dc->m_hDC = hdc;
   CDC* raw = dc.get();

@@ -23,9 +23,19 @@ struct TempObjects {
 TempObjects& Temps();
 std::unordered_map<HWND, CWnd*>& Permanent();
 CDC* MakeTempDc(HDC hdc);
+
+// How far back a new temporary looks for one of the same handle to hand out again (as the
+// framework's handle maps do): a drawing loop that selects a few pens over and over then makes a
+// few wrappers, not one a call.
+constexpr std::size_t kTempReuse = 8;
+
 template <typename T>
 T* MakeTempGdi(HGDIOBJ h) {
   if (!h) return nullptr;
+  auto& gdi = Temps().gdi;
+  for (std::size_t i = gdi.size(), seen = 0; i > 0 && seen < kTempReuse; --i, ++seen)
+    if (gdi[i - 1]->m_hObject == h)
+      if (T* same = dynamic_cast<T*>(gdi[i - 1].get())) return same;
   auto object = std::make_unique<T>();
   object->m_hObject = h;
   T* raw = object.get();

@@ -1,5 +1,8 @@
 #include "platform/fw/wnd.h"
 
+#include <array>
+#include <cstdint>
+
 #include "platform/base/geometry.h"
 #include "platform/fw/app.h"
 #include "platform/fw/tempmap.h"
@@ -87,11 +90,28 @@ CWnd::~CWnd() {
   }
 }
 
+namespace {
+// The bindings looked up last, by the handle's low bits: every message looks its window up, and a
+// paint's notifications go to the same few windows. Attach and Detach keep it true.
+struct RecentBinding {
+  HWND hwnd = nullptr;
+  CWnd* wnd = nullptr;
+};
+RecentBinding& RecentSlot(HWND hwnd) {
+  static std::array<RecentBinding, 16> recent{};
+  return recent[(reinterpret_cast<std::uintptr_t>(hwnd) >> 2) & 15];
+}
+}  // namespace
+
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
   if (!hwnd) return nullptr;
+  RecentBinding& slot = RecentSlot(hwnd);
+  if (slot.hwnd == hwnd) return slot.wnd;
   auto& map = afx::Permanent();
   auto it = map.find(hwnd);
-  return it == map.end() ? nullptr : it->second;
+  CWnd* found = it == map.end() ? nullptr : it->second;
+  slot = {hwnd, found};
+  return found;
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
@@ -113,6 +133,7 @@ BOOL CWnd::Attach(HWND hwnd) {
   if (!hwnd || m_hWnd || FromHandlePermanent(hwnd)) return FALSE;
   afx::EraseTempWindow(hwnd);
   afx::Permanent()[hwnd] = this;
+  RecentSlot(hwnd) = {hwnd, this};
   m_hWnd = hwnd;
   return TRUE;
 }
@@ -122,7 +143,10 @@ HWND CWnd::Detach() {
   if (h) {
     auto& map = afx::Permanent();
     auto it = map.find(h);
-    if (it != map.end() && it->second == this) map.erase(it);
+    if (it != map.end() && it->second == this) {
+      map.erase(it);
+      RecentSlot(h) = {h, nullptr};
+    }
   }
   m_hWnd = nullptr;
   return h;

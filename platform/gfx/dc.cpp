@@ -20,6 +20,18 @@ HGDIOBJ StockBitmap() {
 }
 
 constexpr LONG kFar = 1 << 28;
+
+// Cuts the DC's effective clip to a rectangle of the surface, as IntersectRects would.
+void NarrowClip(DcObject& dc, const RECT& r) {
+  std::size_t kept = 0;
+  for (const RECT& e : dc.effective) {
+    RECT i;
+    if (Intersect(e, r, i)) dc.effective[kept++] = i;
+  }
+  dc.effective.resize(kept);
+  NormalizeRects(dc.effective);
+}
+
 }  // namespace
 
 DcObject::~DcObject() {
@@ -37,7 +49,7 @@ void DcObject::UpdateClip() {
   } else {
     for (const RECT& v : visible) {
       RECT i;
-      if (IntersectRect(&i, &v, &bounds)) effective.push_back(i);
+      if (Intersect(v, bounds, i)) effective.push_back(i);
     }
   }
   if (!st.hasClip) return;
@@ -53,15 +65,13 @@ void DcObject::UpdateClip() {
   effective = IntersectRects(effective, clip);
 }
 
-void NarrowClip(DcObject& dc, const RECT& r) {
-  std::size_t kept = 0;
-  for (const RECT& e : dc.effective) {
-    RECT i;
-    if (IntersectRect(&i, &e, &r)) dc.effective[kept++] = i;
-  }
-  dc.effective.resize(kept);
-  NormalizeRects(dc.effective);
+ClipNarrowing::ClipNarrowing(DcObject& dc, const RECT& r) : dc_(dc) {
+  if (dc.narrowings == dc.wider.size()) dc.wider.emplace_back();
+  dc.wider[dc.narrowings++] = dc.effective;
+  NarrowClip(dc, r);
 }
+
+ClipNarrowing::~ClipNarrowing() { dc_.effective.swap(dc_.wider[--dc_.narrowings]); }
 
 const std::vector<RECT>& PixelClip(const DcObject& dc, std::vector<RECT>& scaled) {
   const int s = dc.scale();
@@ -153,36 +163,50 @@ POINT GetDCOrg(HDC hdc) {
 BOOL DeleteDC(HDC hdc) {
   auto dc = LookupDC(hdc);
   if (!dc) return FALSE;
-  if (dc->st.bitmap && dc->st.bitmap->selectedIn == dc.get()) dc->st.bitmap->selectedIn = nullptr;
+  if (dc->st.bitmap && dc->st.bitmap->selectedIn == dc) dc->st.bitmap->selectedIn = nullptr;
   for (DcState& s : dc->saved)
-    if (s.bitmap && s.bitmap->selectedIn == dc.get()) s.bitmap->selectedIn = nullptr;
+    if (s.bitmap && s.bitmap->selectedIn == dc) s.bitmap->selectedIn = nullptr;
   dc->st = DcState{};
   dc->saved.clear();
+  dc->savedCount = 0;
   Erase(hdc);
   return TRUE;
 }
 
+namespace {
+// Takes a saved state out of its slot; the slot keeps `storage` for a later save's clip.
+DcState TakeSaved(DcState& slot, std::vector<RECT>&& storage) {
+  DcState s = std::move(slot);
+  slot.clip = std::move(storage);
+  slot.clip.clear();
+  return s;
+}
+}  // namespace
+
 int SaveDC(HDC hdc) {
   auto dc = LookupDC(hdc);
   if (!dc) return 0;
-  dc->saved.push_back(dc->st);
-  return static_cast<int>(dc->saved.size());
+  if (dc->savedCount < dc->saved.size()) dc->saved[dc->savedCount] = dc->st;
+  else dc->saved.push_back(dc->st);
+  return static_cast<int>(++dc->savedCount);
 }
 
 BOOL RestoreDC(HDC hdc, int saved) {
   auto dc = LookupDC(hdc);
   if (!dc) return FALSE;
-  int n = static_cast<int>(dc->saved.size());
-  int target = saved < 0 ? n + saved : saved - 1;
+  const int n = static_cast<int>(dc->savedCount);
+  const int target = saved < 0 ? n + saved : saved - 1;
   if (saved == 0 || target < 0 || target >= n) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  DcState next = std::move(dc->saved[static_cast<std::size_t>(target)]);
-  dc->saved.resize(static_cast<std::size_t>(target));
+  for (int above = n - 1; above > target; --above) TakeSaved(dc->saved[static_cast<std::size_t>(above)], {});
+  DcState& slot = dc->saved[static_cast<std::size_t>(target)];
   // A state that clipped and drew on what the DC has now needs no new effective clip: a
   // notification's save and restore around a handler that changed neither is most of them.
-  const bool sameClip = next.bitmap == dc->st.bitmap && next.hasClip == dc->st.hasClip && next.clip == dc->st.clip;
+  const bool sameClip = slot.bitmap == dc->st.bitmap && slot.hasClip == dc->st.hasClip && slot.clip == dc->st.clip;
+  DcState next = TakeSaved(slot, std::move(dc->st.clip));
+  dc->savedCount = static_cast<std::size_t>(target);
   if (sameClip) {
     dc->st = std::move(next);
     return TRUE;
@@ -222,7 +246,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
       return previous;
     case Kind::Bitmap: {
       auto b = std::static_pointer_cast<BitmapObject>(o);
-      if (!dc->memory || (b->selectedIn && b->selectedIn != dc.get())) {
+      if (!dc->memory || (b->selectedIn && b->selectedIn != dc)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
       }
@@ -347,7 +371,7 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
   if (!dc->st.hasClip) {
     clip.assign(1, r);
   } else if (clip.size() == 1) {
-    if (!IntersectRect(&clip.front(), &clip.front(), &r)) clip.clear();
+    if (!Intersect(clip.front(), r, clip.front())) clip.clear();
   } else {
     clip = IntersectRects(clip, {r});
   }

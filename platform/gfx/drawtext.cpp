@@ -1,5 +1,6 @@
 // DrawText: text laid out in a rectangle, with alignment, line and word breaks, tabs and prefixes.
 #include <algorithm>
+#include <optional>
 
 #include "platform/base/geometry.h"
 #include "platform/base/lasterror.h"
@@ -265,17 +266,12 @@ int TopOf(const RECT& box, UINT format, int lineHeight, int total, int naturalTo
 // answers DrawText's height.
 template <typename DrawLines>
 int DrawInBox(DcObject& dc, const RECT& box, UINT format, int top, int total, DrawLines draw) {
-  const bool clip = !(format & DT_NOCLIP);
-  if (clip) {
-    RECT r = box;
-    OffsetRect(&r, dc.sx(0), dc.sy(0));
-    NarrowClip(dc, r);
-  }
+  std::optional<ClipNarrowing> clip;
+  if (!(format & DT_NOCLIP)) clip.emplace(dc, RECT{dc.sx(box.left), dc.sy(box.top), dc.sx(box.right), dc.sy(box.bottom)});
   const UINT align = dc.st.textAlign;
   dc.st.textAlign = TA_LEFT | TA_TOP;
   draw();
   dc.st.textAlign = align;
-  if (clip) dc.UpdateClip();
   if (top != box.top) return top - box.top + total;
   return total;
 }

@@ -84,8 +84,14 @@ struct DcObject : Object {
   POINT origin;                            // window DCs: logical (0, 0) before the viewport
   std::vector<RECT> visible;               // window DCs: surface coordinates
   DcState st;
+  // SaveDC's states are saved[0, savedCount); the slots above hold no object, only their clip's
+  // storage, so that saving a clipped state again allocates nothing.
   std::vector<DcState> saved;
+  std::size_t savedCount = 0;
   std::vector<RECT> effective;  // clip in surface coordinates, recomputed on change
+  // The effective clips that narrowings (ClipNarrowing) put aside, kept with their storage.
+  std::vector<std::vector<RECT>> wider;
+  std::size_t narrowings = 0;
 
   Surface* target = nullptr;  // what the DC draws into: its bitmap's surface or the window surface
   Surface* surface() const { return target; }
@@ -111,10 +117,20 @@ std::shared_ptr<T> LookupAs(const void* handle, Kind kind) {
   if (!o || o->kind != kind) return nullptr;
   return std::static_pointer_cast<T>(std::move(o));
 }
-std::shared_ptr<DcObject> LookupDC(HDC hdc);
+// The DC behind a handle, valid until the handle is deleted: drawing calls look it up each time,
+// so it is not shared (no reference count to change).
+DcObject* LookupDC(HDC hdc);
 std::shared_ptr<BitmapObject> LookupBitmap(const void* handle);
 // A brush handle or a COLOR_* + 1 value, as FillRect takes it.
 std::shared_ptr<BrushObject> LookupBrush(HBRUSH brush);
+
+// IntersectRect for the drawing code's own loops, where it runs for every clip rectangle of every
+// call: inline, and `out` undefined when they do not meet.
+inline bool Intersect(const RECT& a, const RECT& b, RECT& out) {
+  out = RECT{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
+             a.bottom < b.bottom ? a.bottom : b.bottom};
+  return out.left < out.right && out.top < out.bottom;
+}
 
 // Rectangle lists.
 std::vector<RECT> IntersectRects(const std::vector<RECT>& a, const std::vector<RECT>& b);
@@ -122,8 +138,18 @@ std::vector<RECT> SubtractRects(const std::vector<RECT>& a, const std::vector<RE
 std::vector<RECT> UnionRects(const std::vector<RECT>& a, const std::vector<RECT>& b);
 void NormalizeRects(std::vector<RECT>& rects);
 RECT BoundingBox(const std::vector<RECT>& rects);
-// Cuts the DC's effective clip to a rectangle of the surface, as IntersectRects would.
-void NarrowClip(DcObject& dc, const RECT& r);
+// Narrows the DC's effective clip to a rectangle of the surface (a text's box, ETO_CLIPPED) for the
+// life of the object; the clip comes back as it was, without being computed again.
+class ClipNarrowing {
+ public:
+  ClipNarrowing(DcObject& dc, const RECT& r);
+  ~ClipNarrowing();
+  ClipNarrowing(const ClipNarrowing&) = delete;
+  ClipNarrowing& operator=(const ClipNarrowing&) = delete;
+
+ private:
+  DcObject& dc_;
+};
 
 // Pixel helpers.
 inline std::uint32_t MonoPixel(std::uint32_t p) {

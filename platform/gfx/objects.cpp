@@ -40,15 +40,22 @@ HGDIOBJ Insert(std::shared_ptr<Object> object) {
   return reinterpret_cast<HGDIOBJ>(value);
 }
 
-std::shared_ptr<Object> Lookup(const void* handle) {
+namespace {
+const std::shared_ptr<Object>* Find(const void* handle) {
   Table& t = table();
   const auto value = reinterpret_cast<std::uintptr_t>(handle);
   Table::Recent& slot = t.Slot(value);
-  if (slot.handle == value && slot.object) return *slot.object;
+  if (slot.handle == value && slot.object) return slot.object;
   auto it = t.objects.find(value);
   if (it == t.objects.end()) return nullptr;
   slot = {value, &it->second};
-  return it->second;
+  return &it->second;
+}
+}  // namespace
+
+std::shared_ptr<Object> Lookup(const void* handle) {
+  const std::shared_ptr<Object>* found = Find(handle);
+  return found ? *found : nullptr;
 }
 
 void Erase(const void* handle) {
@@ -58,10 +65,13 @@ void Erase(const void* handle) {
   t.objects.erase(value);
 }
 
-std::shared_ptr<DcObject> LookupDC(HDC hdc) {
-  auto dc = LookupAs<DcObject>(hdc, Kind::DC);
-  if (!dc) SetLastError(ERROR_INVALID_HANDLE);
-  return dc;
+DcObject* LookupDC(HDC hdc) {
+  const std::shared_ptr<Object>* found = Find(hdc);
+  if (!found || (*found)->kind != Kind::DC) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return static_cast<DcObject*>(found->get());
 }
 
 std::shared_ptr<BitmapObject> LookupBitmap(const void* handle) { return LookupAs<BitmapObject>(handle, Kind::Bitmap); }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "platform/base/geometry.h"
 #include "platform/base/lasterror.h"
@@ -562,7 +563,7 @@ bool DrawComposited(DcObject& dc, FontFace& font, LaidRun& laid, int x, int base
   RECT shown = box;
   if (std::none_of(dc.effective.begin(), dc.effective.end(), [&](const RECT& c) { return Inside(c, box); })) {
     if (dc.effective.size() != 1) return false;
-    if (!IntersectRect(&shown, &box, &dc.effective.front())) return true;  // nothing shows
+    if (!Intersect(box, dc.effective.front(), shown)) return true;  // nothing shows
   }
   const int sw = shown.right - shown.left;
   const std::size_t rowBytes = static_cast<std::size_t>(sw) * sizeof(std::uint32_t);
@@ -627,7 +628,8 @@ void DrawPlaced(DcObject& dc, FontFace& font, int x, int y, UINT options, const 
     surfaceRect = *rect;
     OffsetRect(&surfaceRect, dc.sx(0), dc.sy(0));
   }
-  if (clipped) NarrowClip(dc, surfaceRect);
+  std::optional<ClipNarrowing> narrowed;
+  if (clipped) narrowed.emplace(dc, surfaceRect);
   if ((options & ETO_OPAQUE) && rect) FillSolid(dc, surfaceRect, bkPixel);
   if (dc.st.bkMode == OPAQUE && width > 0) FillSolid(dc, o.MapRect(u0, v0, u0 + width, v0 + tm.tmHeight), bkPixel);
 
@@ -693,7 +695,7 @@ void DrawPlaced(DcObject& dc, FontFace& font, int x, int y, UINT options, const 
   if (font.Log().lfUnderline) line(baseline + font.UnderlinePosition() - (font.UnderlineThickness() - 1) / 2, font.UnderlineThickness());
   if (font.Log().lfStrikeOut) line(baseline - font.StrikeoutPosition(), font.UnderlineThickness());
 
-  if (clipped) dc.UpdateClip();
+  narrowed.reset();
   if (align & TA_UPDATECP) {
     static constexpr int kDir[4][2] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
     int sign = (align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -1 : 1;

@@ -48,6 +48,7 @@ void Reset() {
   for (HDC dc : s.windowDcs) DeleteDC(dc);
   s.windowDcs.clear();
   s.windows.clear();
+  s.recent = {};
   s.classes.clear();
   s.desktop = nullptr;
   s.capture = nullptr;
