@@ -158,7 +158,7 @@ void Transfer(DcObject& dst, const Axis& ax, const Axis& ay, const SourceRef& sr
   }
   for (const RECT& c : clip) {
     RECT i;
-    if (!Intersect(target, c, i)) continue;
+    if (!IntersectRect(&i, &target, &c)) continue;
     // Rows in the order that keeps an overlapping copy within one surface intact.
     bool upward = same && ay.dn == ay.sn && !ay.flip && ay.src < ay.dst;
     for (int k = 0; k < i.bottom - i.top; ++k) {

@@ -26,7 +26,7 @@ void NarrowClip(DcObject& dc, const RECT& r) {
   std::size_t kept = 0;
   for (const RECT& e : dc.effective) {
     RECT i;
-    if (Intersect(e, r, i)) dc.effective[kept++] = i;
+    if (IntersectRect(&i, &e, &r)) dc.effective[kept++] = i;
   }
   dc.effective.resize(kept);
   NormalizeRects(dc.effective);
@@ -49,7 +49,7 @@ void DcObject::UpdateClip() {
   } else {
     for (const RECT& v : visible) {
       RECT i;
-      if (Intersect(v, bounds, i)) effective.push_back(i);
+      if (IntersectRect(&i, &v, &bounds)) effective.push_back(i);
     }
   }
   if (!st.hasClip) return;
@@ -63,6 +63,13 @@ void DcObject::UpdateClip() {
   std::vector<RECT> clip = st.clip;
   for (RECT& r : clip) OffsetRect(&r, origin.x, origin.y);
   effective = IntersectRects(effective, clip);
+}
+
+void DcObject::SavePending() {
+  for (; pending > 0; --pending, ++savedCount) {
+    if (savedCount < saved.size()) saved[savedCount] = st;
+    else saved.push_back(st);
+  }
 }
 
 ClipNarrowing::ClipNarrowing(DcObject& dc, const RECT& r) : dc_(dc) {
@@ -104,9 +111,10 @@ void InitState(DcObject& dc) {
 
 // Keeps the bitmaps' "selected in" marks right when a DC's bitmap changes.
 void SwapBitmap(DcObject& dc, const std::shared_ptr<BitmapObject>& next, HGDIOBJ handle) {
-  if (dc.st.bitmap && dc.st.bitmap->selectedIn == &dc) dc.st.bitmap->selectedIn = nullptr;
-  dc.st.bitmap = next;
-  dc.st.bitmapHandle = handle;
+  DcState& st = dc.Change();
+  if (st.bitmap && st.bitmap->selectedIn == &dc) st.bitmap->selectedIn = nullptr;
+  st.bitmap = next;
+  st.bitmapHandle = handle;
   if (next && !next->stock) next->selectedIn = &dc;
   dc.UpdateClip();
 }
@@ -169,6 +177,7 @@ BOOL DeleteDC(HDC hdc) {
   dc->st = DcState{};
   dc->saved.clear();
   dc->savedCount = 0;
+  dc->pending = 0;
   Erase(hdc);
   return TRUE;
 }
@@ -186,21 +195,25 @@ DcState TakeSaved(DcState& slot, std::vector<RECT>&& storage) {
 int SaveDC(HDC hdc) {
   auto dc = LookupDC(hdc);
   if (!dc) return 0;
-  if (dc->savedCount < dc->saved.size()) dc->saved[dc->savedCount] = dc->st;
-  else dc->saved.push_back(dc->st);
-  return static_cast<int>(++dc->savedCount);
+  return static_cast<int>(dc->savedCount + ++dc->pending);
 }
 
 BOOL RestoreDC(HDC hdc, int saved) {
   auto dc = LookupDC(hdc);
   if (!dc) return FALSE;
-  const int n = static_cast<int>(dc->savedCount);
+  const int n = static_cast<int>(dc->savedCount + dc->pending);
   const int target = saved < 0 ? n + saved : saved - 1;
   if (saved == 0 || target < 0 || target >= n) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  for (int above = n - 1; above > target; --above) TakeSaved(dc->saved[static_cast<std::size_t>(above)], {});
+  // A save not yet copied is the state as it is: nothing to restore.
+  if (target >= static_cast<int>(dc->savedCount)) {
+    dc->pending = static_cast<std::size_t>(target) - dc->savedCount;
+    return TRUE;
+  }
+  dc->pending = 0;
+  for (int above = static_cast<int>(dc->savedCount) - 1; above > target; --above) TakeSaved(dc->saved[static_cast<std::size_t>(above)], {});
   DcState& slot = dc->saved[static_cast<std::size_t>(target)];
   // A state that clipped and drew on what the DC has now needs no new effective clip: a
   // notification's save and restore around a handler that changed neither is most of them.
@@ -231,17 +244,17 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
   switch (o->kind) {
     case Kind::Pen:
       previous = dc->st.penHandle;
-      dc->st.pen = std::static_pointer_cast<PenObject>(o);
+      dc->Change().pen = std::static_pointer_cast<PenObject>(o);
       dc->st.penHandle = object;
       return previous;
     case Kind::Brush:
       previous = dc->st.brushHandle;
-      dc->st.brush = std::static_pointer_cast<BrushObject>(o);
+      dc->Change().brush = std::static_pointer_cast<BrushObject>(o);
       dc->st.brushHandle = object;
       return previous;
     case Kind::Font:
       previous = dc->st.fontHandle;
-      dc->st.font = std::static_pointer_cast<FontObject>(o);
+      dc->Change().font = std::static_pointer_cast<FontObject>(o);
       dc->st.fontHandle = object;
       return previous;
     case Kind::Bitmap: {
@@ -280,7 +293,7 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
     auto dc = LookupDC(hdc);                               \
     if (!dc) return invalid;                               \
     Type old = dc->st.field;                               \
-    dc->st.field = value;                                  \
+    dc->Change().field = value;                            \
     return old;                                            \
   }                                                        \
   Type Get(HDC hdc) {                                      \
@@ -301,7 +314,7 @@ int SetBkMode(HDC hdc, int mode) {
     return 0;
   }
   int old = dc->st.bkMode;
-  dc->st.bkMode = mode;
+  dc->Change().bkMode = mode;
   return old;
 }
 
@@ -318,7 +331,7 @@ int SetROP2(HDC hdc, int mode) {
     return 0;
   }
   int old = dc->st.rop2;
-  dc->st.rop2 = mode;
+  dc->Change().rop2 = mode;
   return old;
 }
 
@@ -331,7 +344,7 @@ namespace {
 BOOL SetPoint(HDC hdc, POINT DcState::*field, int x, int y, POINT* previous, bool relative) {
   auto dc = LookupDC(hdc);
   if (!dc) return FALSE;
-  POINT& p = dc->st.*field;
+  POINT& p = dc->Change().*field;
   if (previous) *previous = p;
   p = relative ? POINT{p.x + x, p.y + y} : POINT{x, y};
   return TRUE;
@@ -367,11 +380,11 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
   auto dc = LookupDC(hdc);
   if (!dc) return ERROR;
   const RECT r = ToDcPixels(*dc, left, top, right, bottom);
-  std::vector<RECT>& clip = dc->st.clip;
+  std::vector<RECT>& clip = dc->Change().clip;
   if (!dc->st.hasClip) {
     clip.assign(1, r);
   } else if (clip.size() == 1) {
-    if (!Intersect(clip.front(), r, clip.front())) clip.clear();
+    if (!IntersectRect(&clip.front(), &clip.front(), &r)) clip.clear();
   } else {
     clip = IntersectRects(clip, {r});
   }
@@ -385,7 +398,7 @@ int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
   auto dc = LookupDC(hdc);
   if (!dc) return ERROR;
   std::vector<RECT> base = dc->st.hasClip ? dc->st.clip : std::vector<RECT>{{-kFar, -kFar, kFar, kFar}};
-  dc->st.clip = SubtractRects(base, {ToDcPixels(*dc, left, top, right, bottom)});
+  dc->Change().clip = SubtractRects(base, {ToDcPixels(*dc, left, top, right, bottom)});
   dc->st.hasClip = true;
   dc->UpdateClip();
   return ClipType(*dc);
@@ -395,7 +408,7 @@ int SelectClipRgn(HDC hdc, HRGN region) {
   auto dc = LookupDC(hdc);
   if (!dc) return ERROR;
   if (!region) {
-    dc->st.hasClip = false;
+    dc->Change().hasClip = false;
     dc->st.clip.clear();
   } else {
     auto r = LookupAs<RegionObject>(region, Kind::Region);
@@ -403,7 +416,7 @@ int SelectClipRgn(HDC hdc, HRGN region) {
       SetLastError(ERROR_INVALID_HANDLE);
       return ERROR;
     }
-    dc->st.clip = r->rects;
+    dc->Change().clip = r->rects;
     dc->st.hasClip = true;
   }
   dc->UpdateClip();

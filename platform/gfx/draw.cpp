@@ -88,7 +88,7 @@ void FillSolid(DcObject& dc, RECT r, std::uint32_t pixel) {
   const int k = dc.scale();
   for (const RECT& c : dc.effective) {
     RECT i;
-    if (!Intersect(r, c, i)) continue;
+    if (!IntersectRect(&i, &r, &c)) continue;
     i = ScaleRect(i, k);
     // Fill one row, then copy it: memcpy outruns a loop of 32-bit stores.
     std::size_t n = static_cast<std::size_t>(i.right - i.left);
@@ -106,7 +106,7 @@ void ForEachPixel(DcObject& dc, RECT r, F&& f) {
   const int k = dc.scale();
   for (const RECT& c : dc.effective) {
     RECT i;
-    if (!Intersect(r, c, i)) continue;
+    if (!IntersectRect(&i, &r, &c)) continue;
     i = ScaleRect(i, k);
     for (int y = i.top; y < i.bottom; ++y) {
       std::uint32_t* row = s->Row(y);
@@ -247,7 +247,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
   auto dc = LookupDC(hdc);
   if (!dc) return FALSE;
   DrawLine(*dc, dc->sx(dc->st.position.x), dc->sy(dc->st.position.y), dc->sx(x), dc->sy(y));
-  dc->st.position = {x, y};
+  dc->Change().position = {x, y};
   return TRUE;
 }
 

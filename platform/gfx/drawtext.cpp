@@ -268,6 +268,7 @@ template <typename DrawLines>
 int DrawInBox(DcObject& dc, const RECT& box, UINT format, int top, int total, DrawLines draw) {
   std::optional<ClipNarrowing> clip;
   if (!(format & DT_NOCLIP)) clip.emplace(dc, RECT{dc.sx(box.left), dc.sy(box.top), dc.sx(box.right), dc.sy(box.bottom)});
+  // Put back before anything can save or restore the DC: no save need copy the state for it.
   const UINT align = dc.st.textAlign;
   dc.st.textAlign = TA_LEFT | TA_TOP;
   draw();

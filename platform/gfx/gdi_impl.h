@@ -83,11 +83,20 @@ struct DcObject : Object {
   std::shared_ptr<Surface> windowSurface;  // window DCs
   POINT origin;                            // window DCs: logical (0, 0) before the viewport
   std::vector<RECT> visible;               // window DCs: surface coordinates
+  // The state; everything that changes it goes through Change().
   DcState st;
-  // SaveDC's states are saved[0, savedCount); the slots above hold no object, only their clip's
-  // storage, so that saving a clipped state again allocates nothing.
+  // SaveDC's states: saved[0, savedCount), then `pending` more saves of the state as it is now,
+  // copied only when it is about to change (most saves around a handler see no change). The
+  // slots above savedCount hold no object, only their clip's storage, so that saving a clipped
+  // state again allocates nothing.
   std::vector<DcState> saved;
   std::size_t savedCount = 0;
+  std::size_t pending = 0;
+  DcState& Change() {
+    if (pending) SavePending();
+    return st;
+  }
+  void SavePending();
   std::vector<RECT> effective;  // clip in surface coordinates, recomputed on change
   // The effective clips that narrowings (ClipNarrowing) put aside, kept with their storage.
   std::vector<std::vector<RECT>> wider;
@@ -123,14 +132,6 @@ DcObject* LookupDC(HDC hdc);
 std::shared_ptr<BitmapObject> LookupBitmap(const void* handle);
 // A brush handle or a COLOR_* + 1 value, as FillRect takes it.
 std::shared_ptr<BrushObject> LookupBrush(HBRUSH brush);
-
-// IntersectRect for the drawing code's own loops, where it runs for every clip rectangle of every
-// call: inline, and `out` undefined when they do not meet.
-inline bool Intersect(const RECT& a, const RECT& b, RECT& out) {
-  out = RECT{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
-             a.bottom < b.bottom ? a.bottom : b.bottom};
-  return out.left < out.right && out.top < out.bottom;
-}
 
 // Rectangle lists.
 std::vector<RECT> IntersectRects(const std::vector<RECT>& a, const std::vector<RECT>& b);

@@ -29,7 +29,7 @@ std::vector<RECT> IntersectRects(const std::vector<RECT>& a, const std::vector<R
   for (const RECT& x : a)
     for (const RECT& y : b) {
       RECT i;
-      if (Intersect(x, y, i)) out.push_back(i);
+      if (IntersectRect(&i, &x, &y)) out.push_back(i);
     }
   NormalizeRects(out);
   return out;

@@ -563,7 +563,7 @@ bool DrawComposited(DcObject& dc, FontFace& font, LaidRun& laid, int x, int base
   RECT shown = box;
   if (std::none_of(dc.effective.begin(), dc.effective.end(), [&](const RECT& c) { return Inside(c, box); })) {
     if (dc.effective.size() != 1) return false;
-    if (!Intersect(box, dc.effective.front(), shown)) return true;  // nothing shows
+    if (!IntersectRect(&shown, &box, &dc.effective.front())) return true;  // nothing shows
   }
   const int sw = shown.right - shown.left;
   const std::size_t rowBytes = static_cast<std::size_t>(sw) * sizeof(std::uint32_t);
@@ -699,7 +699,7 @@ void DrawPlaced(DcObject& dc, FontFace& font, int x, int y, UINT options, const 
   if (align & TA_UPDATECP) {
     static constexpr int kDir[4][2] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
     int sign = (align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -1 : 1;
-    dc.st.position = {ref.x + sign * kDir[o.quadrant][0] * width, ref.y + sign * kDir[o.quadrant][1] * width};
+    dc.Change().position = {ref.x + sign * kDir[o.quadrant][0] * width, ref.y + sign * kDir[o.quadrant][1] * width};
   }
 }
 
