@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct TempObjects {
   std::vector<HWND> windowOrder;
   std::vector<std::unique_ptr<CDC>> dcs;
   std::vector<std::unique_ptr<CGdiObject>> gdi;
+  // Wrappers whose message has returned, handed out again rather than made anew: a list's custom
+  // drawing wraps its DC for every cell.
+  std::vector<std::unique_ptr<CDC>> spareDcs;
+  std::vector<std::unique_ptr<CGdiObject>> spareGdi;
 };
 
 TempObjects& Temps();
@@ -36,7 +41,14 @@ T* MakeTempGdi(HGDIOBJ h) {
   for (std::size_t i = gdi.size(), seen = 0; i > 0 && seen < kTempReuse; --i, ++seen)
     if (gdi[i - 1]->m_hObject == h)
       if (T* same = dynamic_cast<T*>(gdi[i - 1].get())) return same;
-  auto object = std::make_unique<T>();
+  std::unique_ptr<T> object;
+  auto& spare = Temps().spareGdi;
+  for (std::size_t i = spare.size(); i > 0 && !object; --i)
+    if (const CGdiObject& candidate = *spare[i - 1]; typeid(candidate) == typeid(T)) {
+      object.reset(static_cast<T*>(spare[i - 1].release()));
+      spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(i - 1));
+    }
+  if (!object) object = std::make_unique<T>();
   object->m_hObject = h;
   T* raw = object.get();
   Temps().gdi.push_back(std::move(object));

@@ -75,10 +75,12 @@ AfxTempScope::~AfxTempScope() {
   }
   while (t.dcs.size() > marks_[1]) {
     t.dcs.back()->m_hDC = nullptr;
+    if (t.spareDcs.size() < afx::kTempReuse) t.spareDcs.push_back(std::move(t.dcs.back()));
     t.dcs.pop_back();
   }
   while (t.gdi.size() > marks_[2]) {
     t.gdi.back()->m_hObject = nullptr;
+    if (t.spareGdi.size() < afx::kTempReuse) t.spareGdi.push_back(std::move(t.gdi.back()));
     t.gdi.pop_back();
   }
 }
