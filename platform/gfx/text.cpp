@@ -569,10 +569,16 @@ bool DrawComposited(DcObject& dc, FontFace& font, LaidRun& laid, int x, int base
   const std::size_t rowBytes = static_cast<std::size_t>(sw) * sizeof(std::uint32_t);
   const std::uint32_t* first = s.Row(shown.top) + shown.left;
   const std::uint32_t back = first[0];
-  // The first row pixel by pixel (whole, no early exit, so that it compiles to wide compares),
-  // every other row against it.
-  std::uint32_t differs = 0;
-  for (int i = 0; i < sw; ++i) differs |= first[i] ^ back;
+  // The first row two pixels at a time (whole, no early exit), every other row against it.
+  const std::uint64_t backTwice = (static_cast<std::uint64_t>(back) << 32) | back;
+  std::uint64_t differs = 0;
+  int i = 0;
+  for (; i + 2 <= sw; i += 2) {
+    std::uint64_t two;
+    std::memcpy(&two, first + i, sizeof two);
+    differs |= two ^ backTwice;
+  }
+  if (i < sw) differs |= first[i] ^ back;
   if (differs) return false;
   for (int y = shown.top + 1; y < shown.bottom; ++y)
     if (std::memcmp(s.Row(y) + shown.left, first, rowBytes) != 0) return false;

@@ -110,7 +110,12 @@ class FontFace {
   std::unordered_map<std::uint64_t, Glyph> indexed_;  // face << 32 | glyph index
   struct TextHash {
     using is_transparent = void;
-    std::size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+    // FNV-1a over the code units: a cell's text is short, and this is most of its look-up.
+    std::size_t operator()(std::u16string_view s) const {
+      std::uint64_t h = 0xcbf29ce484222325u;
+      for (char16_t c : s) h = (h ^ c) * 0x100000001b3u;
+      return static_cast<std::size_t>(h);
+    }
   };
   // The texts drawn and measured again at every repaint (a list's cells) cost one look-up each.
   std::unordered_map<std::u16string, LaidRun, TextHash, std::equal_to<>> runs_;
