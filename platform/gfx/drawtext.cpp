@@ -265,9 +265,10 @@ int TopOf(const RECT& box, UINT format, int lineHeight, int total, int naturalTo
 // Runs `draw` in the box's clip (unless DT_NOCLIP) with lines placed by their top-left corner, and
 // answers DrawText's height.
 template <typename DrawLines>
-int DrawInBox(DcObject& dc, const RECT& box, UINT format, int top, int total, DrawLines draw) {
+int DrawInBox(DcObject& dc, const RECT& box, UINT format, int top, int total, DrawLines draw, bool inside = false) {
   std::optional<ClipNarrowing> clip;
-  if (!(format & DT_NOCLIP)) clip.emplace(dc, RECT{dc.sx(box.left), dc.sy(box.top), dc.sx(box.right), dc.sy(box.bottom)});
+  if (!(format & DT_NOCLIP) && !inside)
+    clip.emplace(dc, RECT{dc.sx(box.left), dc.sy(box.top), dc.sx(box.right), dc.sy(box.bottom)});
   // Put back before anything can save or restore the DC: no save need copy the state for it.
   const UINT align = dc.st.textAlign;
   dc.st.textAlign = TA_LEFT | TA_TOP;
@@ -275,6 +276,22 @@ int DrawInBox(DcObject& dc, const RECT& box, UINT format, int top, int total, Dr
   dc.st.textAlign = align;
   if (top != box.top) return top - box.top + total;
   return total;
+}
+
+// Whether everything the run draws at (x, top) lies inside the box, so that clipping to the box
+// changes no pixel: its ink, its opaque background, no underline or strike-out, upright, on a
+// surface of one pixel a unit (where the glyphs are the ones measured).
+bool WithinBox(DcObject& dc, FontFace& font, LaidRun& laid, int x, int top, const RECT& box) {
+  const LOGFONTW& log = dc.st.font->log;
+  if (dc.scale() != 1 || log.lfEscapement != 0 || font.Log().lfUnderline || font.Log().lfStrikeOut) return false;
+  const TEXTMETRICW& tm = font.Metrics();
+  if (dc.st.bkMode == OPAQUE && (x < box.left || x + laid.width > box.right || top < box.top || top + tm.tmHeight > box.bottom))
+    return false;
+  FindInk(laid);
+  if (laid.inkLeft >= laid.inkRight || laid.inkTop >= laid.inkBottom) return true;  // no ink
+  const int baseline = top + tm.tmAscent;
+  return x + laid.inkLeft >= box.left && x + laid.inkRight <= box.right && baseline + laid.inkTop >= box.top &&
+         baseline + laid.inkBottom <= box.bottom;
 }
 
 // A single line with nothing to break, expand or strip, as wide as its box or narrower: what a
@@ -291,8 +308,9 @@ bool DrawPlainLine(DcObject& dc, FontFace& font, std::u16string_view text, const
   const TEXTMETRICW& tm = font.Metrics();
   const int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
   const int top = TopOf(box, format, lineHeight, lineHeight, lineHeight, false);
-  height = DrawInBox(dc, box, format, top, lineHeight,
-                     [&] { DrawLaidRun(dc, font, LineLeft(box, format, laid.width), top, laid); });
+  const int left = LineLeft(box, format, laid.width);
+  height = DrawInBox(dc, box, format, top, lineHeight, [&] { DrawLaidRun(dc, font, left, top, laid); },
+                     WithinBox(dc, font, laid, left, top, box));
   return true;
 }
 

@@ -484,6 +484,22 @@ FontFace& DcFont(DcObject& dc) {
 
 int RunWidth(FontFace& font, std::u16string_view text) { return font.Run(text).width; }
 
+void FindInk(LaidRun& laid) {
+  if (laid.inkKnown) return;
+  laid.inkKnown = true;
+  bool any = false;
+  for (const PlacedGlyph& p : laid.glyphs) {
+    const Glyph& g = *p.glyph;
+    if (g.width == 0 || g.height == 0) continue;
+    const int l = p.x + g.left, t = -p.rise - g.top;
+    laid.inkLeft = any ? std::min(laid.inkLeft, l) : l;
+    laid.inkTop = any ? std::min(laid.inkTop, t) : t;
+    laid.inkRight = any ? std::max(laid.inkRight, l + g.width) : l + g.width;
+    laid.inkBottom = any ? std::max(laid.inkBottom, t + g.height) : t + g.height;
+    any = true;
+  }
+}
+
 namespace {
 
 // Text space: u along the baseline, v down across it, both from the reference point. The quadrant
@@ -543,20 +559,7 @@ void BlendGlyphs(const std::vector<PlacedGlyph>& run, int x0, int baseline, std:
 // so the part that shows need be plain and no more.
 bool DrawComposited(DcObject& dc, FontFace& font, LaidRun& laid, int x, int baseline, std::uint32_t textPixel) {
   Surface& s = *dc.surface();
-  if (!laid.inkKnown) {
-    laid.inkKnown = true;
-    bool any = false;
-    for (const PlacedGlyph& p : laid.glyphs) {
-      const Glyph& g = *p.glyph;
-      if (g.width == 0 || g.height == 0) continue;
-      const int l = p.x + g.left, t = -p.rise - g.top;
-      laid.inkLeft = any ? std::min(laid.inkLeft, l) : l;
-      laid.inkTop = any ? std::min(laid.inkTop, t) : t;
-      laid.inkRight = any ? std::max(laid.inkRight, l + g.width) : l + g.width;
-      laid.inkBottom = any ? std::max(laid.inkBottom, t + g.height) : t + g.height;
-      any = true;
-    }
-  }
+  FindInk(laid);
   const int w = laid.inkRight - laid.inkLeft, h = laid.inkBottom - laid.inkTop;
   if (w <= 0 || h <= 0) return true;  // nothing to draw
   const RECT box{x + laid.inkLeft, baseline + laid.inkTop, x + laid.inkRight, baseline + laid.inkBottom};

@@ -146,6 +146,8 @@ int ShapeRun(FontFace& font, std::u16string_view text, std::vector<PlacedGlyph>&
 
 // Width of a run with the font (sum of the glyph advances, or of the shaped glyphs').
 int RunWidth(FontFace& font, std::u16string_view text);
+// Fills in the run's ink box once (an empty run keeps an empty one).
+void FindInk(LaidRun& laid);
 // Draws a run at logical (x, y) in the font with the DC's alignment, colours and background mode.
 void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const RECT* rect, std::u16string_view text,
              const int* dx);

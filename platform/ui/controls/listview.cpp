@@ -272,6 +272,8 @@ void PaintRow(HWND hwnd, HDC dc, const ListState* st, const Geometry& g, int ite
   std::optional<ClipScope> inRow(std::in_place, dc, rowArea);
   const COLORREF rowFill = Resolve(st->bkColor, COLOR_WINDOW);
   FillSolid(dc, rowArea, rowFill);
+  // The cells' texts are drawn over their backgrounds; a handler's change comes undone before them.
+  SetBkMode(dc, TRANSPARENT);
 
   NMLVCUSTOMDRAW cd;
   cd.nmcd.hdc = dc;
@@ -312,7 +314,6 @@ void PaintRow(HWND hwnd, HDC dc, const ListState* st, const Geometry& g, int ite
     }
     RECT fill;
     if (bk != CLR_NONE && bk != rowFill && IntersectRect(&fill, &textRect, &rowArea)) FillSolid(dc, fill, bk);
-    SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, text);
     {
       FontScope handlersFont(dc, cellFont);
