@@ -100,8 +100,8 @@ struct RecentBinding {
   CWnd* wnd = nullptr;
 };
 RecentBinding& RecentSlot(HWND hwnd) {
-  static std::array<RecentBinding, 16> recent{};
-  return recent[(reinterpret_cast<std::uintptr_t>(hwnd) >> 2) & 15];
+  static std::array<RecentBinding, 64> recent{};
+  return recent[(reinterpret_cast<std::uintptr_t>(hwnd) >> 2) & 63];
 }
 }  // namespace
 

@@ -357,6 +357,7 @@ void FontFace::Trim() {
   // A bound for endless streams of distinct names; the runs point into the glyphs.
   if (glyphs_.size() > 8192 || indexed_.size() > 8192 || runs_.size() > 4096 || compositeBytes_ > (4u << 20)) {
     runs_.clear();
+    recentRuns_ = {};
     compositeBytes_ = 0;
     glyphs_.clear();
     indexed_.clear();
@@ -364,8 +365,14 @@ void FontFace::Trim() {
 }
 
 LaidRun& FontFace::Run(std::u16string_view text) {
+  const std::size_t hash = TextHash{}(text);
+  RecentRun& recent = recentRuns_[hash & (recentRuns_.size() - 1)];
+  if (recent.run && recent.hash == hash && *recent.text == text) return *recent.run;
   auto it = runs_.find(text);
-  if (it != runs_.end()) return it->second;
+  if (it != runs_.end()) {
+    recent = {hash, &it->first, &it->second};
+    return it->second;
+  }
   LaidRun run;
   if (NeedsShaping(text)) {
     run.width = ShapeRun(*this, text, run.glyphs);

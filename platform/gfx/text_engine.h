@@ -2,6 +2,7 @@
 // Private to platform/gfx.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -119,6 +120,14 @@ class FontFace {
   };
   // The texts drawn and measured again at every repaint (a list's cells) cost one look-up each.
   std::unordered_map<std::u16string, LaidRun, TextHash, std::equal_to<>> runs_;
+  // The runs found last, by their hash's low bits: a repaint asks for the same few dozen texts,
+  // which the table holds among thousands (its buckets lie cold).
+  struct RecentRun {
+    std::size_t hash = 0;
+    const std::u16string* text = nullptr;
+    LaidRun* run = nullptr;
+  };
+  std::array<RecentRun, 64> recentRuns_{};
   std::size_t compositeBytes_ = 0;
   TEXTMETRICW metrics_;
   int underlinePos_ = 1;

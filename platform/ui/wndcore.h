@@ -75,8 +75,8 @@ struct State {
     HWND handle = nullptr;
     Window* window = nullptr;
   };
-  std::array<Recent, 16> recent{};
-  Recent& RecentSlot(HWND h) { return recent[(reinterpret_cast<std::uintptr_t>(h) >> 2) & 15]; }
+  std::array<Recent, 64> recent{};
+  Recent& RecentSlot(HWND h) { return recent[(reinterpret_cast<std::uintptr_t>(h) >> 2) & 63]; }
   std::uintptr_t nextHandle = 0x10000;
   std::vector<std::shared_ptr<WindowClass>> classes;
   ATOM nextAtom = 0xC000;
