@@ -38,20 +38,53 @@ constexpr int kLargestFontSize = 20;
 
 CString LanguageText(INT offset) { return CString(g_LanguageStrings.GetString(offset)); }
 
+// Numbers as "%0Nd" and "%02x" write them, without a format to parse: every cell drawn asks for
+// its text, so these run for each cell of each row shown at each scan.
+void AppendDecimal(std::u16string& text, long long value, int width = 0) {
+  char16_t digits[24];
+  int n = 0;
+  unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  do {
+    digits[n++] = static_cast<char16_t>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (value < 0) text += u'-';
+  for (int pad = width - n - (value < 0 ? 1 : 0); pad > 0; --pad) text += u'0';
+  while (n) text += digits[--n];
+}
+
+void AppendHexByte(std::u16string& text, BYTE value) {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  text += kHex[value >> 4];
+  text += kHex[value & 0xF];
+}
+
+CString Decimal(long long value) {
+  std::u16string text;
+  AppendDecimal(text, value);
+  return CString(std::move(text));
+}
+
+// "%02d/%02d/%02d %02d:%02d:%02d" of year modulo 1000, month, day, hour, minute and second.
 CString DateText(DATE date) {
   SYSTEMTIME t{};
-  int year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1;
+  int fields[6] = {-1, -1, -1, -1, -1, -1};
   if (VariantTimeToSystemTime(date, &t)) {
-    year = t.wYear % 1000;
-    month = t.wMonth;
-    day = t.wDay;
-    hour = t.wHour;
-    minute = t.wMinute;
-    second = t.wSecond;
+    fields[0] = t.wYear % 1000;
+    fields[1] = t.wMonth;
+    fields[2] = t.wDay;
+    fields[3] = t.wHour;
+    fields[4] = t.wMinute;
+    fields[5] = t.wSecond;
   }
-  CString text;
-  text.Format(u"%02d/%02d/%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
-  return text;
+  static constexpr char16_t kSeparators[] = u"// ::";
+  std::u16string text;
+  text.reserve(17);
+  for (int i = 0; i < 6; ++i) {
+    if (i > 0) text += kSeparators[i - 1];
+    AppendDecimal(text, fields[i], 2);
+  }
+  return CString(std::move(text));
 }
 
 CString CellText(const NETWORK_INFO& r, int column) {
@@ -61,11 +94,11 @@ CString CellText(const NETWORK_INFO& r, int column) {
       text = CString(r.Ssid);
       break;
     case 1:
-      if (r.Active == 1) text.Format(u"%d", static_cast<int>(std::abs(static_cast<long long>(r.Rssi))));
+      if (r.Active == 1) text = Decimal(static_cast<int>(std::abs(static_cast<long long>(r.Rssi))));
       else text = u"-----";
       break;
     case 2:
-      text.Format(u"%d", static_cast<int>(r.Channel));
+      text = Decimal(static_cast<int>(r.Channel));
       break;
     case 3:
       text = r.InfrastructureMode == 0 ? LanguageText(kPeerText)
@@ -78,15 +111,21 @@ CString CellText(const NETWORK_INFO& r, int column) {
              : r.Security == 6 ? CString(u"WPA2")
                                : CString(u"WEP");
       break;
-    case 5:
-      text.Format(u"%02x-%02x-%02x-%02x-%02x-%02x", r.MacAddress[0], r.MacAddress[1], r.MacAddress[2], r.MacAddress[3],
-                  r.MacAddress[4], r.MacAddress[5]);
+    case 5: {
+      std::u16string mac;
+      mac.reserve(17);
+      for (int i = 0; i < 6; ++i) {
+        if (i > 0) mac += u'-';
+        AppendHexByte(mac, r.MacAddress[i]);
+      }
+      text = CString(std::move(mac));
       break;
+    }
     case 6:
-      text.Format(u"%d", static_cast<int>(r.BestRssi));
+      text = Decimal(static_cast<int>(r.BestRssi));
       break;
     case 7:
-      text.Format(u"%d", static_cast<int>(r.WorstRssi));
+      text = Decimal(static_cast<int>(r.WorstRssi));
       break;
     case 8:
       text = DateText(r.FirstSeen);
