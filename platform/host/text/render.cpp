@@ -47,10 +47,34 @@ char32_t Next(std::string_view s, std::size_t i, std::size_t& length) {
   return c;
 }
 
-std::string Pad(const std::string& text, int columns, bool right) {
-  const std::string fitted = DisplayWidth(text) > columns ? FitColumns(text, columns - 1) + kEllipsis : text;
-  const std::string space(static_cast<std::size_t>(std::max(0, columns - DisplayWidth(fitted))), ' ');
-  return right ? space + fitted : fitted + space;
+// A text of `width` columns, cut with an ellipsis or filled with blanks to `columns`; `width`
+// becomes the result's.
+// The columns taken by the character at s[i], and its length: ASCII, most of what is shown, at once.
+int WidthAt(std::string_view s, std::size_t i, std::size_t& length) {
+  if (static_cast<unsigned char>(s[i]) < 0x80) {
+    length = 1;
+    return 1;
+  }
+  return Width(Next(s, i, length));
+}
+
+std::string Pad(const std::string& text, int& width, int columns, bool right) {
+  const bool cutting = width > columns;
+  std::string fitted;
+  if (cutting) {
+    fitted = FitColumns(text, columns - 1);
+    width = DisplayWidth(fitted) + DisplayWidth(kEllipsis);
+    fitted += kEllipsis;
+  }
+  const std::string& shown = cutting ? fitted : text;
+  const std::size_t space = static_cast<std::size_t>(std::max(0, columns - width));
+  width += static_cast<int>(space);
+  std::string out;
+  out.reserve(shown.size() + space);
+  if (right) out.append(space, ' ');
+  out += shown;
+  if (!right) out.append(space, ' ');
+  return out;
 }
 
 std::string Sgr(COLORREF c, TerminalColors colors) {
@@ -76,15 +100,30 @@ std::string Sgr(COLORREF c, TerminalColors colors) {
   return "\x1b[" + std::to_string(best < 8 ? 30 + best : 90 + best - 8) + "m";
 }
 
-// Appends text of at most `room` columns to line; false once the line is full.
-bool Put(std::string& line, int& used, int width, const std::string& text, const std::string& sgr) {
+// Appends text of `columns` columns, at most `room` of them, to line; false once the line is full.
+bool Put(std::string& line, int& used, int width, const std::string& text, int columns, const std::string& sgr) {
   const int room = width - used;
   if (room <= 0) return false;
-  const std::string fitted = DisplayWidth(text) > room ? FitColumns(text, room) : text;
-  if (!sgr.empty() && !fitted.empty()) line += sgr + fitted + "\x1b[0m";
-  else line += fitted;
-  used += DisplayWidth(fitted);
+  const bool cutting = columns > room;
+  std::string cut;
+  if (cutting) {
+    cut = FitColumns(text, room);
+    columns = DisplayWidth(cut);
+  }
+  const std::string& fitted = cutting ? cut : text;
+  if (!sgr.empty() && !fitted.empty()) {
+    line += sgr;
+    line += fitted;
+    line += "\x1b[0m";
+  } else {
+    line += fitted;
+  }
+  used += columns;
   return used < width;
+}
+
+bool Put(std::string& line, int& used, int width, const std::string& text, const std::string& sgr) {
+  return Put(line, used, width, text, DisplayWidth(text), sgr);
 }
 
 bool SameCell(const ListCell& a, const ListCell& b) {
@@ -111,6 +150,14 @@ bool operator==(const ListFrame& a, const ListFrame& b) {
 }
 
 std::string TerminalSafe(std::u16string_view text) {
+  // Most texts are printable ASCII, which stays as it is.
+  std::string out;
+  out.reserve(text.size());
+  std::size_t ascii = 0;
+  for (; ascii < text.size() && text[ascii] < 0x80; ++ascii)
+    out.push_back(text[ascii] < 0x20 || text[ascii] == 0x7F ? '?' : static_cast<char>(text[ascii]));
+  if (ascii == text.size()) return out;
+  text.remove_prefix(ascii);
   std::u16string clean;
   clean.reserve(text.size());
   ForEachCodePoint(text, [&](char32_t c) {
@@ -122,12 +169,12 @@ std::string TerminalSafe(std::u16string_view text) {
       clean.push_back(static_cast<char16_t>(c));
     }
   });
-  return Utf16ToUtf8(clean);
+  return out + Utf16ToUtf8(clean);
 }
 
 int DisplayWidth(std::string_view utf8) {
   int width = 0;
-  for (std::size_t i = 0, n = 0; i < utf8.size(); i += n) width += Width(Next(utf8, i, n));
+  for (std::size_t i = 0, n = 0; i < utf8.size(); i += n) width += WidthAt(utf8, i, n);
   return width;
 }
 
@@ -135,7 +182,7 @@ std::string FitColumns(std::string_view utf8, int columns) {
   int width = 0;
   std::size_t i = 0;
   for (std::size_t n = 0; i < utf8.size(); i += n) {
-    const int w = Width(Next(utf8, i, n));
+    const int w = WidthAt(utf8, i, n);
     if (width + w > columns) break;
     width += w;
   }
@@ -183,20 +230,45 @@ std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int hei
     if (frame.columns[c].width > 0) visible.push_back(c);
   if (visible.size() > 2)
     visible.erase(visible.begin() + 1, visible.begin() + 1 + std::clamp<std::ptrdiff_t>(scrolled, 0, static_cast<std::ptrdiff_t>(visible.size()) - 2));
-  std::vector<std::string> headings;
+  // Each shown text, made safe, with the columns it takes: the headings', then the rows'.
+  struct Shown {
+    std::string text;
+    int columns = 0;
+  };
+  const auto shownOf = [](std::u16string_view text) {
+    Shown s{TerminalSafe(text)};
+    s.columns = DisplayWidth(s.text);
+    return s;
+  };
+  std::vector<Shown> headings;
   std::vector<int> widths;
   for (std::size_t c : visible) {
-    headings.push_back(TerminalSafe(frame.columns[c].heading));
-    widths.push_back(std::min(kMaxCellColumns, DisplayWidth(headings.back())));
+    headings.push_back(shownOf(frame.columns[c].heading));
+    widths.push_back(std::min(kMaxCellColumns, headings.back().columns));
   }
-  std::vector<std::vector<std::string>> texts(static_cast<std::size_t>(shown));
+  std::vector<std::vector<Shown>> texts(static_cast<std::size_t>(shown));
   for (int r = 0; r < shown; ++r) {
+    const auto& row = frame.rows[static_cast<std::size_t>(r)];
+    auto& out = texts[static_cast<std::size_t>(r)];
+    out.reserve(visible.size());
     for (std::size_t k = 0; k < visible.size(); ++k) {
-      const auto& row = frame.rows[static_cast<std::size_t>(r)];
-      texts[static_cast<std::size_t>(r)].push_back(visible[k] < row.size() ? TerminalSafe(row[visible[k]].text) : "");
-      widths[k] = std::min(kMaxCellColumns, std::max(widths[k], DisplayWidth(texts[static_cast<std::size_t>(r)].back())));
+      out.push_back(visible[k] < row.size() ? shownOf(row[visible[k]].text) : Shown{});
+      widths[k] = std::min(kMaxCellColumns, std::max(widths[k], out.back().columns));
     }
   }
+  // A cell in the columns of its column, cut or filled.
+  const auto put = [&](std::string& line, int& used, const Shown& cell, std::size_t k, const std::string& sgr) {
+    int columns = cell.columns;
+    const std::string padded = Pad(cell.text, columns, widths[k], frame.columns[visible[k]].right);
+    return Put(line, used, width, padded, columns, sgr);
+  };
+  std::vector<std::pair<COLORREF, std::string>> sgrs;  // the colours met, as escapes
+  const auto sgrOf = [&](COLORREF c) -> const std::string& {
+    for (const auto& [known, escapes] : sgrs)
+      if (known == c) return escapes;
+    sgrs.emplace_back(c, Sgr(c, colors));
+    return sgrs.back().second;
+  };
   // Two spaces between columns when everything fits so, one otherwise.
   int total = 2;
   for (int w : widths) total += w + 2;
@@ -208,7 +280,7 @@ std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int hei
   Put(line, used, width, "  ", "");
   for (std::size_t k = 0; k < visible.size(); ++k) {
     if (k > 0 && !Put(line, used, width, gap, "")) break;
-    if (!Put(line, used, width, Pad(headings[k], widths[k], frame.columns[visible[k]].right), "")) break;
+    if (!put(line, used, headings[k], k, "")) break;
   }
   lines.push_back(color ? Reversed(line, used, width) : line);
 
@@ -225,9 +297,8 @@ std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int hei
     for (std::size_t k = 0; k < visible.size(); ++k) {
       if (k > 0 && !Put(line, used, width, gap, base)) break;
       const ListCell* cell = visible[k] < row.size() ? &row[visible[k]] : nullptr;
-      const std::string sgr = base + (color && cell && cell->ownColor ? Sgr(cell->color, colors) : "");
-      if (!Put(line, used, width, Pad(texts[static_cast<std::size_t>(r)][k], widths[k], frame.columns[visible[k]].right), sgr))
-        break;
+      const std::string sgr = color && cell && cell->ownColor ? base + sgrOf(cell->color) : base;
+      if (!put(line, used, texts[static_cast<std::size_t>(r)][k], k, sgr)) break;
     }
     lines.push_back(chosen && color ? Reversed(line, used, width) : line);
   }
@@ -380,25 +451,61 @@ int TerminalScreen::Attr(const std::string& escapes) {
   return static_cast<int>(attrs_.size()) - 1;
 }
 
+namespace {
+
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  int k = 0;
+  do {
+    digits[k++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (k) out += digits[--k];
+}
+
+}  // namespace
+
+bool TerminalScreen::Same(const Line& a, const Line& b, int column) {
+  const Cell& x = a.cells[static_cast<std::size_t>(column)];
+  const Cell& y = b.cells[static_cast<std::size_t>(column)];
+  if (x.attr != y.attr) return false;
+  const bool clusters = (x.glyph & 0xFF) == kCluster && (y.glyph & 0xFF) == kCluster;
+  if (!clusters) return x.glyph == y.glyph;
+  return a.clusters[x.glyph >> 8] == b.clusters[y.glyph >> 8];
+}
+
+void TerminalScreen::Append(std::string& out, const Line& line, const Cell& cell) {
+  if ((cell.glyph & 0xFF) == kCluster) {
+    out += line.clusters[cell.glyph >> 8];
+    return;
+  }
+  for (std::uint32_t g = cell.glyph; g; g >>= 8) out += static_cast<char>(g & 0xFF);
+}
+
 std::string TerminalScreen::Update(const std::vector<std::string>& lines, int width, int height, bool clear) {
   if (width <= 0 || height <= 0) return {};
   std::string out;
-  if (clear || static_cast<int>(cells_.size()) != height || cells_[0].size() != static_cast<std::size_t>(width)) {
+  if (clear || static_cast<int>(cells_.size()) != height || cells_[0].cells.size() != static_cast<std::size_t>(width)) {
     out = "\x1b[0m\x1b[H\x1b[2J";
-    cells_.assign(static_cast<std::size_t>(height), std::vector<Cell>(static_cast<std::size_t>(width)));
+    cells_.assign(static_cast<std::size_t>(height), Line{std::vector<Cell>(static_cast<std::size_t>(width)), {}});
     lines_.assign(static_cast<std::size_t>(height), std::string());
   }
+  static const std::string kBlankLine = " ";
   const Cell blank;
+  const auto isBlank = [&](const Cell& c) { return c.glyph == blank.glyph && c.attr == blank.attr; };
   int attr = 0;  // what the terminal has set
-  std::vector<Cell> row(static_cast<std::size_t>(width));
+  Line& row = row_;
   for (int r = 0; r < height; ++r) {
-    const std::string& s = r < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(r)] : blank.text;
+    const std::string& s = r < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(r)] : kBlankLine;
     std::string& made = lines_[static_cast<std::size_t>(r)];
     if (s == made) continue;  // the same line, the same cells
     made = s;
     // The line as cells: each character in the colour set before it.
-    std::fill(row.begin(), row.end(), blank);
+    row.cells.assign(static_cast<std::size_t>(width), blank);
+    row.clusters.clear();
     std::string sgr;
+    int sgrAttr = 0;  // Attr(sgr), once a character stands in it
+    bool sgrKnown = true;
     int col = 0;
     for (std::size_t i = 0, n = 0; i < s.size(); i += n) {
       if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
@@ -408,45 +515,76 @@ std::string TerminalScreen::Update(const std::vector<std::string>& lines, int wi
         if (j < s.size() && s[j] == 'm') {
           if (j == i + 2 || s.compare(i, n, "\x1b[0m") == 0) sgr.clear();
           else sgr.append(s, i, n);
+          sgrKnown = false;
         }
         continue;
       }
-      const int w = Width(Next(s, i, n));
+      const int w = WidthAt(s, i, n);
       if (w == 0) {
         int lead = col - 1;
-        while (lead > 0 && row[static_cast<std::size_t>(lead)].text.empty()) --lead;
-        if (lead >= 0) row[static_cast<std::size_t>(lead)].text.append(s, i, n);
+        while (lead > 0 && row.cells[static_cast<std::size_t>(lead)].glyph == 0) --lead;
+        if (lead >= 0) {
+          Cell& c = row.cells[static_cast<std::size_t>(lead)];
+          if ((c.glyph & 0xFF) != kCluster) {
+            std::string text;
+            Append(text, row, c);
+            row.clusters.push_back(std::move(text));
+            c.glyph = kCluster | static_cast<std::uint32_t>(row.clusters.size() - 1) << 8;
+          }
+          row.clusters[c.glyph >> 8].append(s, i, n);
+        }
         continue;
       }
       if (col + w > width) break;
-      const int a = sgr.empty() ? 0 : Attr(sgr);
-      row[static_cast<std::size_t>(col)].text.assign(s, i, n);
-      row[static_cast<std::size_t>(col)].attr = a;
-      if (w == 2) row[static_cast<std::size_t>(col) + 1] = Cell{"", a};
+      if (!sgrKnown) {
+        sgrAttr = sgr.empty() ? 0 : Attr(sgr);
+        sgrKnown = true;
+      }
+      Cell& c = row.cells[static_cast<std::size_t>(col)];
+      c.attr = sgrAttr;
+      c.glyph = 0;
+      bool packed = true;  // no byte that the number cannot stand for
+      for (std::size_t k = n; k > 0; --k) {
+        const auto b = static_cast<unsigned char>(s[i + k - 1]);
+        packed = packed && b != 0;
+        c.glyph = c.glyph << 8 | b;
+      }
+      if (!packed || (c.glyph & 0xFF) == kCluster) {
+        row.clusters.push_back(s.substr(i, n));
+        c.glyph = kCluster | static_cast<std::uint32_t>(row.clusters.size() - 1) << 8;
+      }
+      if (w == 2) row.cells[static_cast<std::size_t>(col) + 1] = Cell{0, sgrAttr};
       col += w;
     }
-    std::vector<Cell>& old = cells_[static_cast<std::size_t>(r)];
+    Line& old = cells_[static_cast<std::size_t>(r)];
     int tail = width;  // from here on the line is blank
-    while (tail > 0 && row[static_cast<std::size_t>(tail) - 1] == blank) --tail;
+    while (tail > 0 && isBlank(row.cells[static_cast<std::size_t>(tail) - 1])) --tail;
     int cursor = -1;  // the column the cursor stands at on this line, when known
     for (int c = 0; c < width; ++c) {
-      if (row[static_cast<std::size_t>(c)] == old[static_cast<std::size_t>(c)]) continue;
+      if (Same(row, old, c)) continue;
       // A run of changes, with gaps of up to three unchanged cells written over rather than jumped.
       int start = c;
-      if (start > 0 && row[static_cast<std::size_t>(start)].text.empty()) --start;  // a wide character's right half
+      if (start > 0 && row.cells[static_cast<std::size_t>(start)].glyph == 0) --start;  // a wide character's right half
       int last = c;
       for (int k = c + 1; k < width && k <= last + 4; ++k)
-        if (row[static_cast<std::size_t>(k)] != old[static_cast<std::size_t>(k)]) last = k;
-      if (cursor != start) out += "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(start + 1) + "H";
+        if (!Same(row, old, k)) last = k;
+      if (cursor != start) {
+        out += "\x1b[";
+        AppendNumber(out, r + 1);
+        out += ';';
+        AppendNumber(out, start + 1);
+        out += 'H';
+      }
       const int end = std::min(last + 1, tail);
       for (int k = start; k < end; ++k) {
-        const Cell& cell = row[static_cast<std::size_t>(k)];
-        if (cell.text.empty()) continue;
+        const Cell& cell = row.cells[static_cast<std::size_t>(k)];
+        if (cell.glyph == 0) continue;
         if (cell.attr != attr) {
-          out += "\x1b[0m" + attrs_[static_cast<std::size_t>(cell.attr)];
+          out += "\x1b[0m";
+          out += attrs_[static_cast<std::size_t>(cell.attr)];
           attr = cell.attr;
         }
-        out += cell.text;
+        Append(out, row, cell);
       }
       if (last + 1 > tail) {
         if (attr != 0) out += "\x1b[0m";
@@ -457,7 +595,8 @@ std::string TerminalScreen::Update(const std::vector<std::string>& lines, int wi
       cursor = end;
       c = last;
     }
-    old.swap(row);
+    old.cells.swap(row.cells);
+    old.clusters.swap(row.clusters);
   }
   if (attr != 0) out += "\x1b[0m";
   return out;
