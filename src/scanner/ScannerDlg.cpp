@@ -59,14 +59,8 @@ void AppendHexByte(std::u16string& text, BYTE value) {
   text += kHex[value & 0xF];
 }
 
-CString Decimal(long long value) {
-  std::u16string text;
-  AppendDecimal(text, value);
-  return CString(std::move(text));
-}
-
 // "%02d/%02d/%02d %02d:%02d:%02d" of year modulo 1000, month, day, hour, minute and second.
-CString DateText(DATE date) {
+void AppendDate(std::u16string& text, DATE date) {
   SYSTEMTIME t{};
   int fields[6] = {-1, -1, -1, -1, -1, -1};
   if (VariantTimeToSystemTime(date, &t)) {
@@ -78,65 +72,54 @@ CString DateText(DATE date) {
     fields[5] = t.wSecond;
   }
   static constexpr char16_t kSeparators[] = u"// ::";
-  std::u16string text;
-  text.reserve(17);
   for (int i = 0; i < 6; ++i) {
     if (i > 0) text += kSeparators[i - 1];
     AppendDecimal(text, fields[i], 2);
   }
-  return CString(std::move(text));
 }
 
-CString CellText(const NETWORK_INFO& r, int column) {
-  CString text;
+void AppendCellText(std::u16string& text, const NETWORK_INFO& r, int column) {
   switch (column) {
     case 0:
-      text = CString(r.Ssid);
+      text += r.Ssid;
       break;
     case 1:
-      if (r.Active == 1) text = Decimal(static_cast<int>(std::abs(static_cast<long long>(r.Rssi))));
-      else text = u"-----";
+      if (r.Active == 1) AppendDecimal(text, static_cast<int>(std::abs(static_cast<long long>(r.Rssi))));
+      else text += u"-----";
       break;
     case 2:
-      text = Decimal(static_cast<int>(r.Channel));
+      AppendDecimal(text, static_cast<int>(r.Channel));
       break;
     case 3:
-      text = r.InfrastructureMode == 0 ? LanguageText(kPeerText)
-             : r.InfrastructureMode == 1 ? LanguageText(kAccessPointText)
-                                         : CString(u"?");
+      if (r.InfrastructureMode == 0) text += g_LanguageStrings.GetString(kPeerText);
+      else if (r.InfrastructureMode == 1) text += g_LanguageStrings.GetString(kAccessPointText);
+      else text += u"?";
       break;
     case 4:
-      text = r.Security == 0 ? LanguageText(kOpenText)
-             : r.Security == 3 ? CString(u"WPA")
-             : r.Security == 6 ? CString(u"WPA2")
-                               : CString(u"WEP");
+      if (r.Security == 0) text += g_LanguageStrings.GetString(kOpenText);
+      else text += r.Security == 3 ? u"WPA" : r.Security == 6 ? u"WPA2" : u"WEP";
       break;
-    case 5: {
-      std::u16string mac;
-      mac.reserve(17);
+    case 5:
       for (int i = 0; i < 6; ++i) {
-        if (i > 0) mac += u'-';
-        AppendHexByte(mac, r.MacAddress[i]);
+        if (i > 0) text += u'-';
+        AppendHexByte(text, r.MacAddress[i]);
       }
-      text = CString(std::move(mac));
       break;
-    }
     case 6:
-      text = Decimal(static_cast<int>(r.BestRssi));
+      AppendDecimal(text, static_cast<int>(r.BestRssi));
       break;
     case 7:
-      text = Decimal(static_cast<int>(r.WorstRssi));
+      AppendDecimal(text, static_cast<int>(r.WorstRssi));
       break;
     case 8:
-      text = DateText(r.FirstSeen);
+      AppendDate(text, r.FirstSeen);
       break;
     case 9:
-      text = DateText(r.LastSeen);
+      AppendDate(text, r.LastSeen);
       break;
     default:
       break;
   }
-  return text;
 }
 
 // A width computed in double, truncated; kept within what a column can be.
@@ -250,12 +233,13 @@ void CScannerDlg::OnGetDispInfo(NMHDR* header, LRESULT* result) {
   auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
   LVITEMW& item = info->item;
   if (!(item.mask & LVIF_TEXT)) return;
-  CString text;
+  std::u16string& text = m_CellText;
+  text.clear();
   NETWORK_INFO record{};
-  if (g_NetworkTable.GetByIndex(item.iItem, record)) text = CellText(record, item.iSubItem);
+  if (g_NetworkTable.GetByIndex(item.iItem, record)) AppendCellText(text, record, item.iSubItem);
   if (item.pszText && item.pszText != LPSTR_TEXTCALLBACKW && item.cchTextMax > 0) {
-    const int n = std::min(text.GetLength(), item.cchTextMax - 1);
-    std::copy_n(text.GetString(), n, item.pszText);
+    const int n = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(item.cchTextMax - 1)));
+    std::copy_n(text.data(), n, item.pszText);
     item.pszText[n] = u'\0';
   }
   *result = 0;

@@ -21,14 +21,20 @@ HWND FindIn(HWND h) {
   return nullptr;
 }
 
-LRESULT SendCustomDraw(HWND list, NMLVCUSTOMDRAW& cd, DWORD stage) {
-  cd.nmcd.hdr.hwndFrom = list;
-  cd.nmcd.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+// Who hears of the list's custom drawing, and as whom: asked once a reading.
+struct DrawNotifier {
+  HWND list;
+  UINT_PTR id;
+  HWND owner;
+};
+
+LRESULT SendCustomDraw(const DrawNotifier& to, NMLVCUSTOMDRAW& cd, DWORD stage) {
+  cd.nmcd.hdr.hwndFrom = to.list;
+  cd.nmcd.hdr.idFrom = to.id;
   cd.nmcd.hdr.code = NM_CUSTOMDRAW;
   cd.nmcd.dwDrawStage = stage;
-  HWND parent = GetParent(list);
-  if (!parent) return CDRF_DODEFAULT;
-  return SendMessage(parent, WM_NOTIFY, cd.nmcd.hdr.idFrom, reinterpret_cast<LPARAM>(&cd));
+  if (!to.owner) return CDRF_DODEFAULT;
+  return SendMessage(to.owner, WM_NOTIFY, to.id, reinterpret_cast<LPARAM>(&cd));
 }
 
 }  // namespace
@@ -104,10 +110,11 @@ std::vector<std::vector<ListCell>> ReadListCells(HWND list, const std::vector<Li
   HGDIOBJ old = bitmap ? SelectObject(dc, bitmap) : nullptr;
   if (dc) IntersectClipRect(dc, 0, 0, 0, 0);
 
+  const DrawNotifier owner{list, static_cast<UINT_PTR>(GetDlgCtrlID(list)), GetParent(list)};
   NMLVCUSTOMDRAW cd;
   cd.nmcd.hdc = dc;
   cd.nmcd.rc = RECT{0, 0, total, kRowHeight};
-  const LRESULT listResult = SendCustomDraw(list, cd, CDDS_PREPAINT);
+  const LRESULT listResult = SendCustomDraw(owner, cd, CDDS_PREPAINT);
   for (int item = first; item < first + count; ++item) {
     std::vector<ListCell> row;
     row.reserve(columns.size());
@@ -118,7 +125,7 @@ std::vector<std::vector<ListCell>> ReadListCells(HWND list, const std::vector<Li
     cd.clrTextBk = listBk;
     LRESULT itemResult = CDRF_DODEFAULT;
     if (!(listResult & CDRF_SKIPDEFAULT) && (listResult & CDRF_NOTIFYITEMDRAW))
-      itemResult = SendCustomDraw(list, cd, CDDS_ITEMPREPAINT);
+      itemResult = SendCustomDraw(owner, cd, CDDS_ITEMPREPAINT);
     const bool rowSkipped = (listResult & CDRF_SKIPDEFAULT) || (itemResult & CDRF_SKIPDEFAULT);
     const COLORREF rowText = cd.clrText == CLR_DEFAULT ? listText : cd.clrText;
     const COLORREF rowBk = cd.clrTextBk == CLR_DEFAULT ? listBk : cd.clrTextBk;
@@ -135,7 +142,7 @@ std::vector<std::vector<ListCell>> ReadListCells(HWND list, const std::vector<Li
         cd.iSubItem = static_cast<int>(col);
         cd.clrText = rowText;
         cd.clrTextBk = rowBk;
-        const LRESULT cellResult = SendCustomDraw(list, cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM);
+        const LRESULT cellResult = SendCustomDraw(owner, cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM);
         cell.skipped = (cellResult & CDRF_SKIPDEFAULT) != 0;
         if (cd.clrText != CLR_DEFAULT) cell.color = cd.clrText;
         cell.graphic = cd.nmcd.rc.left > box.left;

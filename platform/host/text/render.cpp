@@ -258,9 +258,22 @@ std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int hei
   }
   // A cell in the columns of its column, cut or filled.
   const auto put = [&](std::string& line, int& used, const Shown& cell, std::size_t k, const std::string& sgr) {
-    int columns = cell.columns;
-    const std::string padded = Pad(cell.text, columns, widths[k], frame.columns[visible[k]].right);
-    return Put(line, used, width, padded, columns, sgr);
+    const bool right = frame.columns[visible[k]].right;
+    if (cell.columns > widths[k] || widths[k] > width - used || used >= width) {
+      int columns = cell.columns;
+      const std::string padded = Pad(cell.text, columns, widths[k], right);
+      return Put(line, used, width, padded, columns, sgr);
+    }
+    // Whole and uncut, as most cells are: written in place.
+    const std::size_t space = static_cast<std::size_t>(widths[k] - cell.columns);
+    const bool coloured = !sgr.empty() && (!cell.text.empty() || space > 0);
+    if (coloured) line += sgr;
+    if (right) line.append(space, ' ');
+    line += cell.text;
+    if (!right) line.append(space, ' ');
+    if (coloured) line += "\x1b[0m";
+    used += widths[k];
+    return used < width;
   };
   std::vector<std::pair<COLORREF, std::string>> sgrs;  // the colours met, as escapes
   const auto sgrOf = [&](COLORREF c) -> const std::string& {
@@ -465,13 +478,11 @@ void AppendNumber(std::string& out, int n) {
 
 }  // namespace
 
-bool TerminalScreen::Same(const Line& a, const Line& b, int column) {
+bool TerminalScreen::SameClusters(const Line& a, const Line& b, int column) {
   const Cell& x = a.cells[static_cast<std::size_t>(column)];
   const Cell& y = b.cells[static_cast<std::size_t>(column)];
-  if (x.attr != y.attr) return false;
-  const bool clusters = (x.glyph & 0xFF) == kCluster && (y.glyph & 0xFF) == kCluster;
-  if (!clusters) return x.glyph == y.glyph;
-  return a.clusters[x.glyph >> 8] == b.clusters[y.glyph >> 8];
+  return x.attr == y.attr && (x.glyph & 0xFF) == kCluster && (y.glyph & 0xFF) == kCluster &&
+         a.clusters[x.glyph >> 8] == b.clusters[y.glyph >> 8];
 }
 
 void TerminalScreen::Append(std::string& out, const Line& line, const Cell& cell) {
@@ -508,7 +519,18 @@ std::string TerminalScreen::Update(const std::vector<std::string>& lines, int wi
     bool sgrKnown = true;
     int col = 0;
     for (std::size_t i = 0, n = 0; i < s.size(); i += n) {
-      if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+      const auto b = static_cast<unsigned char>(s[i]);
+      if (b >= 0x20 && b < 0x80) {  // printable ASCII, most of a screen: one column, one byte
+        n = 1;
+        if (col + 1 > width) break;
+        if (!sgrKnown) {
+          sgrAttr = sgr.empty() ? 0 : Attr(sgr);
+          sgrKnown = true;
+        }
+        row.cells[static_cast<std::size_t>(col++)] = Cell{b, sgrAttr};
+        continue;
+      }
+      if (b == 0x1b && i + 1 < s.size() && s[i + 1] == '[') {
         std::size_t j = i + 2;
         while (j < s.size() && !(s[j] >= 0x40 && s[j] <= 0x7E)) ++j;
         n = j + 1 - i;
@@ -545,9 +567,9 @@ std::string TerminalScreen::Update(const std::vector<std::string>& lines, int wi
       c.glyph = 0;
       bool packed = true;  // no byte that the number cannot stand for
       for (std::size_t k = n; k > 0; --k) {
-        const auto b = static_cast<unsigned char>(s[i + k - 1]);
-        packed = packed && b != 0;
-        c.glyph = c.glyph << 8 | b;
+        const auto byte = static_cast<unsigned char>(s[i + k - 1]);
+        packed = packed && byte != 0;
+        c.glyph = c.glyph << 8 | byte;
       }
       if (!packed || (c.glyph & 0xFF) == kCluster) {
         row.clusters.push_back(s.substr(i, n));

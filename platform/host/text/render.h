@@ -90,7 +90,14 @@ class TerminalScreen {
     std::vector<std::string> clusters;
   };
   static constexpr std::uint32_t kCluster = 0xFF;  // a byte no UTF-8 text starts with
-  static bool Same(const Line& a, const Line& b, int column);
+  static bool Same(const Line& a, const Line& b, int column) {
+    const Cell& x = a.cells[static_cast<std::size_t>(column)];
+    const Cell& y = b.cells[static_cast<std::size_t>(column)];
+    if (x.glyph == y.glyph && x.attr == y.attr && (x.glyph & 0xFF) != kCluster) return true;
+    return SameClusters(a, b, column);
+  }
+  // Whether two cells are characters with combining marks, the same in the same colouring.
+  static bool SameClusters(const Line& a, const Line& b, int column);
   static void Append(std::string& out, const Line& line, const Cell& cell);
   int Attr(const std::string& escapes);
 
