@@ -149,15 +149,19 @@ bool operator==(const ListFrame& a, const ListFrame& b) {
   return true;
 }
 
-std::string TerminalSafe(std::u16string_view text) {
-  // Most texts are printable ASCII, which stays as it is.
-  std::string out;
-  out.reserve(text.size());
-  std::size_t ascii = 0;
-  for (; ascii < text.size() && text[ascii] < 0x80; ++ascii)
-    out.push_back(text[ascii] < 0x20 || text[ascii] == 0x7F ? '?' : static_cast<char>(text[ascii]));
-  if (ascii == text.size()) return out;
-  text.remove_prefix(ascii);
+namespace {
+
+// TerminalSafe, and whether all it made is ASCII (one column a byte).
+std::string SafeText(std::u16string_view text, bool& ascii) {
+  // Most texts are ASCII, which stays as it is but for its control characters.
+  std::size_t plain = 0;
+  while (plain < text.size() && text[plain] < 0x80) ++plain;
+  std::string out(plain, '?');
+  for (std::size_t i = 0; i < plain; ++i)
+    if (text[i] >= 0x20 && text[i] != 0x7F) out[i] = static_cast<char>(text[i]);
+  ascii = plain == text.size();
+  if (ascii) return out;
+  text.remove_prefix(plain);
   std::u16string clean;
   clean.reserve(text.size());
   ForEachCodePoint(text, [&](char32_t c) {
@@ -170,6 +174,13 @@ std::string TerminalSafe(std::u16string_view text) {
     }
   });
   return out + Utf16ToUtf8(clean);
+}
+
+}  // namespace
+
+std::string TerminalSafe(std::u16string_view text) {
+  bool ascii = false;
+  return SafeText(text, ascii);
 }
 
 int DisplayWidth(std::string_view utf8) {
@@ -236,8 +247,9 @@ std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int hei
     int columns = 0;
   };
   const auto shownOf = [](std::u16string_view text) {
-    Shown s{TerminalSafe(text)};
-    s.columns = DisplayWidth(s.text);
+    bool ascii = false;
+    Shown s{SafeText(text, ascii)};
+    s.columns = ascii ? static_cast<int>(s.text.size()) : DisplayWidth(s.text);
     return s;
   };
   std::vector<Shown> headings;
