@@ -91,10 +91,19 @@ void Wake() { WakeRaw(); }
 
 }  // namespace EndSignals
 
-int RealTimeWaitMs() {
-  const ULONGLONG due = WindowSystem::NextTimerDue();
+int TimerWaitMs() {
+  const ULONGLONG wake = WindowSystem::NextTimerWake();
+  if (wake == 0) return -1;
   const ULONGLONG now = DeviceClock::Now();
-  return due == 0 ? 1000 : static_cast<int>(std::min<ULONGLONG>(due > now ? due - now : 0, 1000));
+  if (wake <= now) return 0;
+  // One millisecond more: the device clock counts whole milliseconds, and a wait that ends just
+  // before the due one begins would wake the host a second time for the rest.
+  return static_cast<int>(std::min<ULONGLONG>(wake - now + 1, 24ULL * 3600 * 1000));
+}
+
+int RealTimeWaitMs() {
+  const int ms = TimerWaitMs();
+  return ms < 0 ? 1000 : std::min(ms, 1000);
 }
 
 void UnattendedHost::Install() {

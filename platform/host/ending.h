@@ -30,6 +30,8 @@ class UnattendedHost {
   void Pump(int timeoutMs);
 };
 
-// How long a real-time host may wait before the window system's next timer is due (at most a
-// second, so that a wait is never unbounded).
+// How long a real-time host may sleep before the window system's timers need it, in milliseconds
+// (NextTimerWake); -1 when no timer runs.
+int TimerWaitMs();
+// The same, at most a second, so that a wait is never unbounded.
 int RealTimeWaitMs();

@@ -331,6 +331,19 @@ ULONGLONG NextTimerDue() {
   return best;
 }
 
+ULONGLONG NextTimerWake() {
+  // Each timer may come up to a sixteenth of its period late (window timers are never exact), so
+  // one wake-up serves every timer that falls due within that slack of another: the scan and blink
+  // timers, restarted each after its own work, drift apart by that work and would otherwise wake
+  // the program twice, a millisecond apart.
+  ULONGLONG latest = ~0ULL;
+  for (const Timer& t : S().timers) latest = std::min(latest, t.due + t.period / 16);
+  ULONGLONG wake = 0;
+  for (const Timer& t : S().timers)
+    if (t.due <= latest) wake = std::max(wake, t.due);
+  return wake;
+}
+
 bool FocusCuesShown() { return S().focusCues; }
 
 void HoldPaints(bool hold) { S().paintsHeld = hold; }

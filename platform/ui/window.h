@@ -291,6 +291,10 @@ void AddClassRegistrar(void (*registrar)());
 void SetInputWaiter(std::function<void()> waiter);
 // The earliest timer deadline on the device clock (DeviceClock::Now), or 0 when no timer runs.
 ULONGLONG NextTimerDue();
+// When a host that waits in real time should wake for the timers: no earlier than the first
+// deadline and no later than any timer's deadline plus a sixteenth of its period, as late as that
+// allows, so that timers falling due close together share one wake-up; 0 when no timer runs.
+ULONGLONG NextTimerWake();
 // True when posted messages, input, paints or due timers are waiting.
 bool HasPendingWork();
 // Runs the next window created through CreateWindowEx / the dialog functions through `hook`

@@ -18,6 +18,7 @@
 #include "platform/base/geometry.h"
 #include "platform/host/ending.h"
 #include "platform/host/window/sound_queue.h"
+#include "platform/host/window/x11_wait.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/sound.h"
 #include "platform/ui/input.h"
@@ -136,8 +137,23 @@ void SetIcon(SDL_Window* window) {
   SDL_FreeSurface(icon);
 }
 
-// SDL's SIGTERM handler, which SIGHUP is passed on to.
-void (*g_sdlTermHandler)(int) = nullptr;
+// While nothing is shown, the timers wake the loop at most this often.
+constexpr ULONGLONG kUnseenWakeMs = 1000;
+
+// SDL turns SIGINT and SIGTERM into its quit event, the close button's, when it is next pumped.
+// The window's own handlers pass those signals on to SDL's (SIGHUP as a SIGTERM) and mark that SDL
+// must be pumped: the wait on the X connection would not wake for them on its own.
+struct sigaction g_sdlAction[NSIG];  // SDL's action on SIGINT and SIGTERM, SIG_DFL elsewhere
+struct sigaction g_ownAction;
+volatile sig_atomic_t g_signalled = 0;
+
+void PassSignalOn(int sig) {
+  const int sdlSig = sig == SIGHUP ? SIGTERM : sig;
+  g_sdlAction[sdlSig].sa_handler(sdlSig);
+  // SDL's handler puts itself back in place (signal(2)): the window's goes back over it.
+  sigaction(sdlSig, &g_ownAction, nullptr);
+  g_signalled = 1;
+}
 
 // The device's virtual key for a desktop key, 0 for the keys the device has no use for.
 UINT VirtualKey(SDL_Keycode key) {
@@ -172,8 +188,10 @@ int FittingZoom(int w, int h) {
 
 struct WindowHost::Impl {
   SDL_Window* window = nullptr;
+  void* x11 = nullptr;  // the window's X display, waited on directly; nullptr: SDL's own wait
   struct sigaction hangup{};  // SIGHUP's action before the window took it
   bool tookHangup = false;
+  bool took[2] = {};  // SIGINT and SIGTERM taken over from SDL
   int askedZoom = 0;  // 0: fit the desktop
   int zoom = 2;
   bool buttonDown = false;
@@ -185,11 +203,14 @@ struct WindowHost::Impl {
   int shownWidth = 0;
   int shownHeight = 0;
   RECT lastShown{};
+  ULONGLONG lastWake = 0;  // when the last Pump ended, on the device clock
+
+  void Deliver(int timeoutMs);
 
   // Puts the parts of the screen that changed since the last call into the window, and nothing
-  // when nothing changed.
-  void Present() {
-    if (!seen) return;
+  // when nothing changed; true when it sent something.
+  bool Present() {
+    if (!seen) return false;
     auto screen = DeviceScreen::GetSurface();
     const int w = screen->Width();
     const int h = screen->Height();
@@ -221,18 +242,18 @@ struct WindowHost::Impl {
     }
     exposed = false;
     lastShown = {};
-    if (bottom < 0) return;
+    if (bottom < 0) return false;
     // What could not be drawn is drawn whole next time: the changes are already in `shown`.
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (!target) {
       exposed = true;
-      return;
+      return false;
     }
     // Screen pixels are 0x00RRGGBB words, as SDL's RGB888.
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(shown.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
     if (!source) {
       exposed = true;
-      return;
+      return false;
     }
     SDL_Rect from{left, top, right - left + 1, bottom - top + 1};
     SDL_Rect to{left * zoom, top * zoom, from.w * zoom, from.h * zoom};
@@ -241,6 +262,7 @@ struct WindowHost::Impl {
     SDL_FreeSurface(source);
     SDL_UpdateWindowSurfaceRects(window, &to, 1);
     lastShown = {to.x, to.y, to.x + to.w, to.y + to.h};
+    return true;
   }
 
   void Show(bool visible) {
@@ -313,6 +335,9 @@ WindowHost::~WindowHost() {
   impl_->sound.reset();  // closes the audio device before SDL goes
   if (impl_->window) SDL_DestroyWindow(impl_->window);
   if (impl_->tookHangup) sigaction(SIGHUP, &impl_->hangup, nullptr);
+  // SDL's own handlers back, for SDL_Quit to find and take away.
+  for (int sig : {SIGINT, SIGTERM})
+    if (impl_->took[sig == SIGTERM]) sigaction(sig, &g_sdlAction[sig], nullptr);
   delete impl_;
   SDL_Quit();
 }
@@ -353,49 +378,72 @@ bool WindowHost::Open(int zoom) {
   // The icon is in place before the window is mapped, when window managers read it.
   SetIcon(impl->window);
   SDL_ShowWindow(impl->window);
+  impl->x11 = x11wait::DisplayOf(impl->window);
   impl->sound = std::make_unique<QueuedSoundSink>(std::make_unique<SdlAudioOutput>());
-  // SDL turns SIGINT and SIGTERM into its quit event, the close button's; closing the terminal the
-  // window was started from (SIGHUP) asks the same, through SDL's handler as a SIGTERM, unless the
+  // Closing the terminal the window was started from (SIGHUP) asks what SIGTERM asks, unless the
   // hangup is ignored (nohup).
-  struct sigaction term{};
-  if (sigaction(SIGTERM, nullptr, &term) == 0 && !(term.sa_flags & SA_SIGINFO) && term.sa_handler != SIG_DFL &&
-      term.sa_handler != SIG_IGN && sigaction(SIGHUP, nullptr, &impl->hangup) == 0 && impl->hangup.sa_handler == SIG_DFL) {
-    g_sdlTermHandler = term.sa_handler;
-    struct sigaction hup = term;
-    hup.sa_handler = [](int) { g_sdlTermHandler(SIGTERM); };
-    impl->tookHangup = sigaction(SIGHUP, &hup, nullptr) == 0;
+  g_ownAction = {};
+  g_ownAction.sa_handler = PassSignalOn;
+  sigemptyset(&g_ownAction.sa_mask);
+  for (int sig : {SIGINT, SIGTERM}) {
+    struct sigaction& sdl = g_sdlAction[sig];
+    if (sigaction(sig, nullptr, &sdl) == 0 && !(sdl.sa_flags & SA_SIGINFO) && sdl.sa_handler != SIG_DFL &&
+        sdl.sa_handler != SIG_IGN)
+      impl->took[sig == SIGTERM] = sigaction(sig, &g_ownAction, nullptr) == 0;
   }
+  if (impl->took[1] && sigaction(SIGHUP, nullptr, &impl->hangup) == 0 && impl->hangup.sa_handler == SIG_DFL)
+    impl->tookHangup = sigaction(SIGHUP, &g_ownAction, nullptr) == 0;
   impl_ = impl;
   return true;
 }
 
 void WindowHost::Install() {
   DeviceSound::SetSink(impl_->sound.get());
-  WindowSystem::SetInputWaiter([this] {
-    // Asleep until the user does something or the next timer is due; with no timer, until the user.
-    const ULONGLONG due = WindowSystem::NextTimerDue();
-    const ULONGLONG now = DeviceClock::Now();
-    if (due == 0) {
-      Pump(-1);
-      return;
-    }
-    Pump(static_cast<int>(std::min<ULONGLONG>(due > now ? due - now : 0, 24ULL * 3600 * 1000)));
-  });
+  // Asleep until the user does something or the timers need the program; with no timer, until the
+  // user.
+  WindowSystem::SetInputWaiter([this] { Pump(TimerWait()); });
 }
 
 int WindowHost::Zoom() const { return impl_->zoom; }
 RECT WindowHost::LastShown() const { return impl_->lastShown; }
 
+int WindowHost::TimerWait() const {
+  const int ms = TimerWaitMs();
+  if (impl_->seen || ms < 0) return ms;
+  // Nothing is shown, so no one sees a tick's timing: as desktop systems do for hidden windows,
+  // the timers share one wake-up a second. The scan still reads everything the adapter gathered.
+  const ULONGLONG now = DeviceClock::Now();
+  const ULONGLONG earliest = impl_->lastWake + kUnseenWakeMs;
+  return now + static_cast<ULONGLONG>(ms) >= earliest ? ms : static_cast<int>(earliest - now);
+}
+
 void WindowHost::Pump(int timeoutMs) {
+  impl_->Deliver(timeoutMs);
+  impl_->lastWake = DeviceClock::Now();
+}
+
+void WindowHost::Impl::Deliver(int timeoutMs) {
   // Everything is painted when the loop waits: show what changed, then wait for the user or the
   // next timer.
-  impl_->Present();
+  const bool presented = Present();
   SDL_Event e;
+  if (x11) {
+    // Reading the connection for a frame's reply may have taken events in with it: those are
+    // SDL's to find before the wait, which sees only what is still unread.
+    if (presented) SDL_PumpEvents();
+    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+      if (!x11wait::Wait(x11, timeoutMs, g_signalled)) return;
+      SDL_PumpEvents();
+    }
+    // Delivered as queued: each poll would read the connection again.
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(e);
+    return;
+  }
   if (timeoutMs < 0) {
     if (!SDL_WaitEvent(&e)) return;
   } else if (!SDL_WaitEventTimeout(&e, timeoutMs)) {
     return;
   }
-  impl_->Handle(e);
-  while (SDL_PollEvent(&e)) impl_->Handle(e);
+  Handle(e);
+  while (SDL_PollEvent(&e)) Handle(e);
 }

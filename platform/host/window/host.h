@@ -20,6 +20,10 @@ class WindowHost {
   // Shows what changed on the screen, then delivers what SDL has queued, waiting up to timeoutMs
   // (negative: for ever) for the first event. Public for tests.
   void Pump(int timeoutMs);
+  // How long the loop may sleep now before the timers need it (negative: until the user). While
+  // the window is minimized or hidden, the timers wake it at most once a second: each is served at
+  // the first wake-up at or after its deadline. Public for tests.
+  int TimerWait() const;
   // For tests: the window pixels per screen pixel, and the part of the window (in window pixels)
   // that the last Pump put on the display, empty when nothing had changed.
   int Zoom() const;

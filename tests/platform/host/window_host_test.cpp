@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/host/window/host.h"
+#include "platform/kernel/clock.h"
 #include "platform/ui/screen.h"
 #include "tests/platform/ui/ui_test_util.h"
 
@@ -124,6 +125,38 @@ TEST_F(WindowHostZoom, AMinimizedWindowIsNotPaintedNorSentAndComesBackWhole) {
   r = host.LastShown();
   EXPECT_EQ(r.right - r.left, 240);
   EXPECT_EQ(r.bottom - r.top, 320) << "the first frame after is the whole screen";
+}
+
+// Shown, the loop wakes for each timer; minimized, the timers share one wake-up a second, counted
+// from the last; shown again, each timer has its own wake-up again.
+TEST_F(WindowHostZoom, WhileMinimizedTheTimersWakeTheLoopAtMostOnceASecond) {
+  WindowHost host;
+  ASSERT_TRUE(host.Open(1));
+  HWND w = Top(10, 40, 100, 100);
+  auto send = [&](Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+    host.Pump(0);
+  };
+  EXPECT_EQ(host.TimerWait(), -1) << "no timer: until the user";
+  SetTimer(w, 1, 250, nullptr);
+  host.Pump(0);
+  EXPECT_EQ(host.TimerWait(), 251);
+  send(SDL_WINDOWEVENT_MINIMIZED);
+  EXPECT_EQ(host.TimerWait(), 1000);
+  DeviceClock::Advance(400);
+  EXPECT_EQ(host.TimerWait(), 600) << "overdue, but the second since the last wake-up is not over";
+  DeviceClock::Advance(600);
+  EXPECT_EQ(host.TimerWait(), 0);
+  SetTimer(w, 2, 4000, nullptr);
+  KillTimer(w, 1);
+  host.Pump(0);
+  EXPECT_EQ(host.TimerWait(), 4001) << "a timer due in more than a second is not held back";
+  send(SDL_WINDOWEVENT_RESTORED);
+  SetTimer(w, 1, 250, nullptr);
+  EXPECT_EQ(host.TimerWait(), 251);
 }
 
 }  // namespace

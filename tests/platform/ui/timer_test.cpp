@@ -56,6 +56,34 @@ TEST_F(UiTest, KilledTimerStopsAndDestroyedWindowTakesItsTimers) {
   EXPECT_EQ(WindowSystem::NextTimerDue(), DeviceClock::Now() + USER_TIMER_MINIMUM);
 }
 
+TEST_F(UiTest, ARealTimeWakeServesEveryTimerDueWithinASixteenthOfItsPeriod) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<ULONGLONG, UINT>> timers;  // set at (after the case's start), period
+    ULONGLONG wake;                                  // after the case's start
+  };
+  const Case cases[] = {
+      {"one timer: its deadline", {{0, 250}}, 250},
+      {"the scan a millisecond after the blink: one wake for both", {{1, 500}, {250, 250}}, 501},
+      {"at the end of the blink's slack (250 / 16)", {{15, 500}, {250, 250}}, 515},
+      {"past it: the blink alone", {{16, 500}, {250, 250}}, 500},
+      {"a short timer's small slack bounds the wake", {{0, 160}, {0, 1000}, {149, 16}}, 165},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND w = Top(0, 0, 50, 50);
+    const ULONGLONG start = DeviceClock::Now();
+    UINT_PTR id = 1;
+    for (const auto& [at, period] : c.timers) {
+      DeviceClock::Advance(static_cast<DWORD>(start + at - DeviceClock::Now()));
+      SetTimer(w, id++, period, nullptr);
+    }
+    EXPECT_EQ(WindowSystem::NextTimerWake(), start + c.wake);
+    DestroyWindow(w);
+  }
+  EXPECT_EQ(WindowSystem::NextTimerWake(), 0u);
+}
+
 TEST_F(UiTest, TimersKeepFiringInsideANestedModalLoop) {
   HWND owner = Top(0, 26, 240, 294);
   SetTimer(owner, 9, 100, nullptr);
