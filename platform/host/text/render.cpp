@@ -58,7 +58,7 @@ int WidthAt(std::string_view s, std::size_t i, std::size_t& length) {
   return Width(Next(s, i, length));
 }
 
-std::string Pad(const std::string& text, int& width, int columns, bool right) {
+std::string Pad(std::string_view text, int& width, int columns, bool right) {
   const bool cutting = width > columns;
   std::string fitted;
   if (cutting) {
@@ -66,7 +66,7 @@ std::string Pad(const std::string& text, int& width, int columns, bool right) {
     width = DisplayWidth(fitted) + DisplayWidth(kEllipsis);
     fitted += kEllipsis;
   }
-  const std::string& shown = cutting ? fitted : text;
+  const std::string_view shown = cutting ? std::string_view(fitted) : text;
   const std::size_t space = static_cast<std::size_t>(std::max(0, columns - width));
   width += static_cast<int>(space);
   std::string out;
@@ -101,7 +101,7 @@ std::string Sgr(COLORREF c, TerminalColors colors) {
 }
 
 // Appends text of `columns` columns, at most `room` of them, to line; false once the line is full.
-bool Put(std::string& line, int& used, int width, const std::string& text, int columns, const std::string& sgr) {
+bool Put(std::string& line, int& used, int width, std::string_view text, int columns, std::string_view sgr) {
   const int room = width - used;
   if (room <= 0) return false;
   const bool cutting = columns > room;
@@ -110,7 +110,7 @@ bool Put(std::string& line, int& used, int width, const std::string& text, int c
     cut = FitColumns(text, room);
     columns = DisplayWidth(cut);
   }
-  const std::string& fitted = cutting ? cut : text;
+  const std::string_view fitted = cutting ? std::string_view(cut) : text;
   if (!sgr.empty() && !fitted.empty()) {
     line += sgr;
     line += fitted;
@@ -122,7 +122,7 @@ bool Put(std::string& line, int& used, int width, const std::string& text, int c
   return used < width;
 }
 
-bool Put(std::string& line, int& used, int width, const std::string& text, const std::string& sgr) {
+bool Put(std::string& line, int& used, int width, std::string_view text, std::string_view sgr) {
   return Put(line, used, width, text, DisplayWidth(text), sgr);
 }
 
@@ -152,15 +152,16 @@ bool operator==(const ListFrame& a, const ListFrame& b) {
 namespace {
 
 // TerminalSafe, and whether all it made is ASCII (one column a byte).
-std::string SafeText(std::u16string_view text, bool& ascii) {
+// Appends TerminalSafe(text) to out; whether all it appended is ASCII (one column a byte).
+bool AppendSafe(std::string& out, std::u16string_view text) {
   // Most texts are ASCII, which stays as it is but for its control characters.
   std::size_t plain = 0;
   while (plain < text.size() && text[plain] < 0x80) ++plain;
-  std::string out(plain, '?');
+  const std::size_t start = out.size();
+  out.resize(start + plain, '?');
   for (std::size_t i = 0; i < plain; ++i)
-    if (text[i] >= 0x20 && text[i] != 0x7F) out[i] = static_cast<char>(text[i]);
-  ascii = plain == text.size();
-  if (ascii) return out;
+    if (text[i] >= 0x20 && text[i] != 0x7F) out[start + i] = static_cast<char>(text[i]);
+  if (plain == text.size()) return true;
   text.remove_prefix(plain);
   std::u16string clean;
   clean.reserve(text.size());
@@ -173,14 +174,16 @@ std::string SafeText(std::u16string_view text, bool& ascii) {
       clean.push_back(static_cast<char16_t>(c));
     }
   });
-  return out + Utf16ToUtf8(clean);
+  out += Utf16ToUtf8(clean);
+  return false;
 }
 
 }  // namespace
 
 std::string TerminalSafe(std::u16string_view text) {
-  bool ascii = false;
-  return SafeText(text, ascii);
+  std::string out;
+  AppendSafe(out, text);
+  return out;
 }
 
 int DisplayWidth(std::string_view utf8) {
@@ -242,14 +245,18 @@ std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int hei
   if (visible.size() > 2)
     visible.erase(visible.begin() + 1, visible.begin() + 1 + std::clamp<std::ptrdiff_t>(scrolled, 0, static_cast<std::ptrdiff_t>(visible.size()) - 2));
   // Each shown text, made safe, with the columns it takes: the headings', then the rows'.
+  // They are kept one after the other in `made`, which is not added to once they are written.
+  std::string made;
+  made.reserve(1024);
   struct Shown {
-    std::string text;
+    std::size_t at = 0, size = 0;
     int columns = 0;
   };
-  const auto shownOf = [](std::u16string_view text) {
-    bool ascii = false;
-    Shown s{SafeText(text, ascii)};
-    s.columns = ascii ? static_cast<int>(s.text.size()) : DisplayWidth(s.text);
+  const auto shownOf = [&made](std::u16string_view text) {
+    Shown s{made.size()};
+    const bool ascii = AppendSafe(made, text);
+    s.size = made.size() - s.at;
+    s.columns = ascii ? static_cast<int>(s.size) : DisplayWidth(std::string_view(made).substr(s.at, s.size));
     return s;
   };
   std::vector<Shown> headings;
@@ -269,19 +276,25 @@ std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int hei
     }
   }
   // A cell in the columns of its column, cut or filled.
-  const auto put = [&](std::string& line, int& used, const Shown& cell, std::size_t k, const std::string& sgr) {
+  // The cell's escapes are `base` and then `own`.
+  const auto put = [&](std::string& line, int& used, const Shown& cell, std::size_t k, std::string_view base,
+                       std::string_view own) {
     const bool right = frame.columns[visible[k]].right;
+    const std::string_view text = std::string_view(made).substr(cell.at, cell.size);
     if (cell.columns > widths[k] || widths[k] > width - used || used >= width) {
       int columns = cell.columns;
-      const std::string padded = Pad(cell.text, columns, widths[k], right);
-      return Put(line, used, width, padded, columns, sgr);
+      const std::string padded = Pad(text, columns, widths[k], right);
+      return Put(line, used, width, padded, columns, std::string(base) += own);
     }
     // Whole and uncut, as most cells are: written in place.
     const std::size_t space = static_cast<std::size_t>(widths[k] - cell.columns);
-    const bool coloured = !sgr.empty() && (!cell.text.empty() || space > 0);
-    if (coloured) line += sgr;
+    const bool coloured = !(base.empty() && own.empty()) && (!text.empty() || space > 0);
+    if (coloured) {
+      line += base;
+      line += own;
+    }
     if (right) line.append(space, ' ');
-    line += cell.text;
+    line += text;
     if (!right) line.append(space, ' ');
     if (coloured) line += "\x1b[0m";
     used += widths[k];
@@ -305,25 +318,25 @@ std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int hei
   Put(line, used, width, "  ", "");
   for (std::size_t k = 0; k < visible.size(); ++k) {
     if (k > 0 && !Put(line, used, width, gap, "")) break;
-    if (!put(line, used, headings[k], k, "")) break;
+    if (!put(line, used, headings[k], k, "", "")) break;
   }
   lines.push_back(color ? Reversed(line, used, width) : line);
 
   for (int r = 0; r < shown && static_cast<int>(lines.size()) < height; ++r) {
     const auto& row = frame.rows[static_cast<std::size_t>(r)];
     const bool chosen = frame.first + r == selected;
-    const std::string base = chosen && color ? "\x1b[7m" : "";
+    const std::string_view base = chosen && color ? "\x1b[7m" : "";
     line.clear();
     used = 0;
     const bool mark = marked && !row.empty() && row[0].graphic;
     const std::string before = std::string(chosen && !color ? ">" : " ") + (mark ? kMark : " ");
     Put(line, used, width, chosen && !color ? before : mark ? std::string(kMark) + " " : "  ",
-        mark && color ? base + "\x1b[1;33m" : base);
+        mark && color ? std::string(base) + "\x1b[1;33m" : std::string(base));
     for (std::size_t k = 0; k < visible.size(); ++k) {
       if (k > 0 && !Put(line, used, width, gap, base)) break;
       const ListCell* cell = visible[k] < row.size() ? &row[visible[k]] : nullptr;
-      const std::string sgr = color && cell && cell->ownColor ? base + sgrOf(cell->color) : base;
-      if (!put(line, used, texts[static_cast<std::size_t>(r)][k], k, sgr)) break;
+      const std::string_view own = color && cell && cell->ownColor ? std::string_view(sgrOf(cell->color)) : "";
+      if (!put(line, used, texts[static_cast<std::size_t>(r)][k], k, base, own)) break;
     }
     lines.push_back(chosen && color ? Reversed(line, used, width) : line);
   }
