@@ -210,7 +210,12 @@ void CScannerDlg::RefreshList() {
   if (m_List.m_hWnd) m_List.SetItemCountEx(visible, 0);
   m_StatusText.Format(u"%d/%d ", active, visible);
   m_StatusText += LanguageText(kActiveText);
-  UpdateData(FALSE);
+  // A static control repaints whenever its text is set: the texts go to those whose text they
+  // change, so that a scan that leaves the counts as they were repaints neither.
+  for (const auto& [id, text] : {std::pair{IDC_STATUS, &m_StatusText}, std::pair{IDC_HINT, &m_HintText}}) {
+    CWnd* control = GetDlgItem(id);
+    if (control && ::GetWindowTextString(control->m_hWnd) != text->Str()) control->SetWindowText(*text);
+  }
   if (m_ViewMode != VIEW_LIST) Invalidate(TRUE);
 }
 
