@@ -11,10 +11,17 @@ IMPLEMENT_DYNAMIC(CWindowDC, CDC)
 namespace afx {
 CDC* MakeTempDc(HDC hdc) {
   if (!hdc) return nullptr;
-  auto dc = std::make_unique<CDC>();
+  auto& t = Temps();
+  std::unique_ptr<CDC> dc;
+  if (t.spareDcs.empty()) {
+    dc = std::make_unique<CDC>();
+  } else {
+    dc = std::move(t.spareDcs.back());
+    t.spareDcs.pop_back();
+  }
   dc->m_hDC = hdc;
   CDC* raw = dc.get();
-  Temps().dcs.push_back(std::move(dc));
+  t.dcs.push_back(std::move(dc));
   return raw;
 }
 }  // namespace afx

@@ -17,6 +17,7 @@ struct TempObjects {
   std::unordered_map<HWND, std::unique_ptr<CWnd>> windows;
   std::vector<HWND> windowOrder;
   std::vector<std::unique_ptr<CDC>> dcs;
+  std::vector<std::unique_ptr<CDC>> spareDcs;  // released ones, for the next: a handler may ask for one a cell
   std::vector<std::unique_ptr<CGdiObject>> gdi;
 };
 

@@ -72,6 +72,7 @@ AfxTempScope::~AfxTempScope() {
   }
   while (t.dcs.size() > marks_[1]) {
     t.dcs.back()->m_hDC = nullptr;
+    t.spareDcs.push_back(std::move(t.dcs.back()));
     t.dcs.pop_back();
   }
   while (t.gdi.size() > marks_[2]) {
