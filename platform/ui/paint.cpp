@@ -93,19 +93,31 @@ HWND FindPaintTarget(HWND within) {
 }
 
 namespace {
+// A device context on the screen that may draw in `rects` (screen units); the screen hears where,
+// when it is made and again when it goes, so that a host shows only what may have changed.
+HDC MakeScreenDc(POINT origin, std::span<const RECT> rects) {
+  HDC dc = CreateSurfaceDC(DeviceScreen::GetSurface(), origin, rects);
+  if (!dc) return nullptr;
+  RECT bounds{};
+  for (const RECT& r : rects) UnionRect(&bounds, &bounds, &r);
+  DeviceScreen::Touch(bounds);
+  S().windowDcs.push_back({dc, bounds});
+  return dc;
+}
+
 HDC MakeWindowDc(Window* w, bool client, const RECT* limitScreen) {
   std::vector<RECT> rects = VisibleRects(w, client);
   if (limitScreen) IntersectRects(rects, *limitScreen);
   const POINT origin = client ? ClientOriginScreen(w) : WindowOriginScreen(w);
-  HDC dc = CreateSurfaceDC(DeviceScreen::GetSurface(), origin, rects);
-  if (dc) S().windowDcs.push_back(dc);
-  return dc;
+  return MakeScreenDc(origin, rects);
 }
 
 bool ForgetDc(HDC dc) {
   auto& dcs = S().windowDcs;
-  const auto it = std::find(dcs.begin(), dcs.end(), dc);
+  const auto it = std::find_if(dcs.begin(), dcs.end(), [&](const State::ScreenDc& d) { return d.dc == dc; });
   if (it == dcs.end()) return false;
+  // Whatever it drew after the screen was last shown is still to be shown.
+  DeviceScreen::Touch(it->bounds);
   dcs.erase(it);
   DeleteDC(dc);
   return true;
@@ -215,9 +227,7 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
 HDC GetDC(HWND hwnd) {
   if (!hwnd) {
     const RECT screen = DeviceScreen::Bounds();
-    HDC dc = CreateSurfaceDC(DeviceScreen::GetSurface(), {0, 0}, std::span<const RECT>(&screen, 1));
-    if (dc) S().windowDcs.push_back(dc);
-    return dc;
+    return MakeScreenDc({0, 0}, std::span<const RECT>(&screen, 1));
   }
   Window* w = GetOrFail(hwnd);
   return w ? MakeWindowDc(w, true, nullptr) : nullptr;

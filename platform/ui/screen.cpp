@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/geometry.h"
 #include "platform/ui/wndcore.h"
 
 namespace {
@@ -9,6 +10,7 @@ struct ScreenState {
   int width = 240;
   int height = 320;
   std::shared_ptr<Surface> surface;
+  RECT touched{};  // units
 };
 ScreenState& Screen() {
   static auto* s = new ScreenState;
@@ -34,6 +36,21 @@ std::shared_ptr<Surface> GetSurface() {
     s.surface->SetScale(Scale());
   }
   return s.surface;
+}
+
+void Touch(const RECT& area) {
+  RECT& t = Screen().touched;
+  UnionRect(&t, &t, &area);
+}
+
+RECT TakeTouched() {
+  auto& s = Screen();
+  const int k = Scale();
+  RECT r{s.touched.left * k, s.touched.top * k, s.touched.right * k, s.touched.bottom * k};
+  const RECT all{0, 0, s.width, s.height};
+  IntersectRect(&r, &r, &all);
+  s.touched = {};
+  return r;
 }
 
 int PixelWidth() { return Screen().width; }

@@ -32,4 +32,10 @@ int TaskBarHeight();
 RECT WorkArea();
 // The pixels; replaced (not resized) when the size changes.
 std::shared_ptr<Surface> GetSurface();
+// Marks an area (in units) where something may have been drawn on the screen; the window system
+// marks where each of its device contexts on the screen can draw.
+void Touch(const RECT& area);
+// The bounding box, in pixels, of what was marked since the last call, and forgets it: nothing
+// outside it has changed since. Empty when nothing was marked.
+RECT TakeTouched();
 }  // namespace DeviceScreen

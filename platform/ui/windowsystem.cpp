@@ -45,7 +45,7 @@ void Reset() {
     for (HWND t : tops) DestroyWindow(t);
     DestroyWindow(s.desktop->handle);
   }
-  for (HDC dc : s.windowDcs) DeleteDC(dc);
+  for (const auto& d : s.windowDcs) DeleteDC(d.dc);
   s.windowDcs.clear();
   s.windows.clear();
   s.classes.clear();

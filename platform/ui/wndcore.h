@@ -97,7 +97,12 @@ struct State {
   std::function<void()> inputWaiter;
   std::function<void(HWND)> creationHook;
   std::vector<std::function<void(HWND)>> destroyListeners;
-  std::vector<HDC> windowDcs;
+  // Device contexts on the screen, each with the bounds of where it can draw (screen units).
+  struct ScreenDc {
+    HDC dc;
+    RECT bounds;
+  };
+  std::vector<ScreenDc> windowDcs;
   DWORD classFault = 0;  // RegisterClass refuses with this error while it is not 0
 };
 

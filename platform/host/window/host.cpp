@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -208,9 +209,9 @@ struct WindowHost::Impl {
   void Deliver(int timeoutMs);
 
   // Puts the parts of the screen that changed since the last call into the window, and nothing
-  // when nothing changed; true when it sent something.
-  bool Present() {
-    if (!seen) return false;
+  // when nothing changed.
+  void Present() {
+    if (!seen) return;
     auto screen = DeviceScreen::GetSurface();
     const int w = screen->Width();
     const int h = screen->Height();
@@ -222,16 +223,23 @@ struct WindowHost::Impl {
       shownHeight = h;
       exposed = true;
     }
+    // Only where something may have been drawn since the last frame can pixels differ.
+    const RECT touched = DeviceScreen::TakeTouched();
+    const RECT area = exposed ? RECT{0, 0, w, h} : touched;
     // The bounding box of the changed pixels.
     int top = h, bottom = -1, left = w, right = -1;
-    for (int y = 0; y < h; ++y) {
+    for (int y = area.top; y < area.bottom; ++y) {
       const std::uint32_t* row = screen->Row(y);
       std::uint32_t* was = &shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)];
-      if (!exposed && std::equal(row, row + w, was)) continue;
-      int x0 = 0;
-      int x1 = w - 1;
+      if (!exposed && std::equal(row + area.left, row + area.right, was + area.left)) continue;
+      int x0 = area.left;
+      int x1 = area.right - 1;
       if (!exposed) {
+        // Eight pixels at a time first: rows that changed mostly changed in a part of their width.
+        constexpr int kRun = 8;
+        while (x1 - x0 >= kRun && std::memcmp(row + x0, was + x0, kRun * 4) == 0) x0 += kRun;
         while (row[x0] == was[x0]) ++x0;
+        while (x1 - x0 >= kRun && std::memcmp(row + x1 - kRun + 1, was + x1 - kRun + 1, kRun * 4) == 0) x1 -= kRun;
         while (row[x1] == was[x1]) --x1;
       }
       std::copy(row + x0, row + x1 + 1, was + x0);
@@ -242,18 +250,18 @@ struct WindowHost::Impl {
     }
     exposed = false;
     lastShown = {};
-    if (bottom < 0) return false;
+    if (bottom < 0) return;
     // What could not be drawn is drawn whole next time: the changes are already in `shown`.
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (!target) {
       exposed = true;
-      return false;
+      return;
     }
     // Screen pixels are 0x00RRGGBB words, as SDL's RGB888.
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(shown.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
     if (!source) {
       exposed = true;
-      return false;
+      return;
     }
     SDL_Rect from{left, top, right - left + 1, bottom - top + 1};
     SDL_Rect to{left * zoom, top * zoom, from.w * zoom, from.h * zoom};
@@ -262,7 +270,6 @@ struct WindowHost::Impl {
     SDL_FreeSurface(source);
     SDL_UpdateWindowSurfaceRects(window, &to, 1);
     lastShown = {to.x, to.y, to.x + to.w, to.y + to.h};
-    return true;
   }
 
   void Show(bool visible) {
@@ -425,12 +432,9 @@ void WindowHost::Pump(int timeoutMs) {
 void WindowHost::Impl::Deliver(int timeoutMs) {
   // Everything is painted when the loop waits: show what changed, then wait for the user or the
   // next timer.
-  const bool presented = Present();
+  Present();
   SDL_Event e;
   if (x11) {
-    // Reading the connection for a frame's reply may have taken events in with it: those are
-    // SDL's to find before the wait, which sees only what is still unread.
-    if (presented) SDL_PumpEvents();
     if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
       if (!x11wait::Wait(x11, timeoutMs, g_signalled)) return;
       SDL_PumpEvents();

@@ -24,9 +24,11 @@ bool Wait(void* display, int timeoutMs, volatile sig_atomic_t& signalled) {
   sigemptyset(&ending);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, sig);
   pthread_sigmask(SIG_BLOCK, &ending, &before);
+  // Sending what waits also takes in what was already read from the connection (a frame's reply
+  // brings in the events that came before it): those are in Xlib's queue, not on the socket.
+  XFlush(d);
   bool wake = signalled || QLength(d) > 0;
   if (!wake) {
-    XFlush(d);
     pollfd p{ConnectionNumber(d), POLLIN, 0};
     timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
     wake = ppoll(&p, 1, timeoutMs < 0 ? nullptr : &limit, &before) != 0;

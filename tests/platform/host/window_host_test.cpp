@@ -65,10 +65,11 @@ TEST_F(WindowHostZoom, OnlyWhatChangedIsPutOnTheDisplayAndNothingWhenNothingChan
   r = host.LastShown();
   EXPECT_TRUE(r.right == r.left || r.bottom == r.top) << "nothing changed, nothing shown";
 
-  // Two changed pixels far apart: the box round both, at the zoom.
-  auto screen = DeviceScreen::GetSurface();
-  screen->Row(20)[10] ^= 0xFFFFFF;
-  screen->Row(23)[15] ^= 0xFFFFFF;
+  // Two changed pixels far apart, drawn through a screen DC: the box round both, at the zoom.
+  HDC dc = GetDC(nullptr);
+  SetPixel(dc, 10, 20, RGB(1, 2, 3));
+  SetPixel(dc, 15, 23, RGB(1, 2, 3));
+  ReleaseDC(nullptr, dc);
   host.Pump(0);
   r = host.LastShown();
   EXPECT_EQ(r.left, 20);
