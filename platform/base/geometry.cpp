@@ -16,39 +16,12 @@ BOOL CopyRect(RECT* dst, const RECT* src) {
   return TRUE;
 }
 
-BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
-
-BOOL PtInRect(const RECT* r, POINT pt) {
-  return r && pt.x >= r->left && pt.x < r->right && pt.y >= r->top && pt.y < r->bottom;
-}
-
-BOOL OffsetRect(RECT* r, int dx, int dy) {
-  if (!r) return FALSE;
-  r->left += dx;
-  r->right += dx;
-  r->top += dy;
-  r->bottom += dy;
-  return TRUE;
-}
-
 BOOL InflateRect(RECT* r, int dx, int dy) {
   if (!r) return FALSE;
   r->left -= dx;
   r->right += dx;
   r->top -= dy;
   r->bottom += dy;
-  return TRUE;
-}
-
-BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b) {
-  if (!dst || !a || !b) return FALSE;
-  RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
-         std::min(a->bottom, b->bottom)};
-  if (IsRectEmpty(&r)) {
-    *dst = RECT{};
-    return FALSE;
-  }
-  *dst = r;
   return TRUE;
 }
 

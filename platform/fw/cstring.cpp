@@ -1,6 +1,8 @@
 #include "platform/fw/cstring.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cwctype>
 
@@ -35,7 +37,9 @@ std::u16string FormatWideV(LPCWSTR format, std::va_list args) {
     // Flags, width, precision, size.
     std::string conversion = "%";
     while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0') conversion += static_cast<char>(*p++);
+    const std::string flags = conversion.substr(1);
     int width = -1;
+    const bool widthFromArgument = *p == u'*';
     if (*p == u'*') {
       width = va_arg(args, int);
       conversion += std::to_string(width);
@@ -81,11 +85,28 @@ std::u16string FormatWideV(LPCWSTR format, std::va_list args) {
     const char16_t conv = *p;
     if (!conv) break;
     char buffer[512];
+    // No flags but zero padding, no precision: the digits alone, padded with zeros to the width
+    // when the number has no sign, which is what snprintf makes of it (a list's cells format a few
+    // numbers each, every repaint).
+    const bool plain = precision < 0 && !widthFromArgument && width < 64 && (flags.empty() || (flags == "0" && width >= 0));
+    const auto appendPlain = [&](auto v, int base, bool upper) {
+      char digits[72];  // any 64-bit number in any base used here
+      const char* end = std::to_chars(digits, digits + sizeof digits, v, base).ptr;
+      std::size_t length = static_cast<std::size_t>(end - digits);
+      if (flags.empty()) out.append(static_cast<std::size_t>(std::max<long>(0, width - static_cast<long>(length))), u' ');
+      else out.append(static_cast<std::size_t>(std::max<long>(0, width - static_cast<long>(length))), u'0');
+      for (std::size_t i = 0; i < length; ++i)
+        out += static_cast<char16_t>(upper ? std::toupper(static_cast<unsigned char>(digits[i])) : digits[i]);
+    };
     switch (conv) {
       case u'd':
       case u'i': {
         long long v = size == 2 ? va_arg(args, long long) : size == 1 ? va_arg(args, long) : va_arg(args, int);
         if (size == -1) v = static_cast<short>(v);
+        if (plain && (v >= 0 || flags.empty())) {
+          appendPlain(v, 10, false);
+          break;
+        }
         std::snprintf(buffer, sizeof buffer, (conversion + "lld").c_str(), v);
         AppendNarrow(out, buffer);
         break;
@@ -98,6 +119,10 @@ std::u16string FormatWideV(LPCWSTR format, std::va_list args) {
                                : size == 1 ? va_arg(args, unsigned long)
                                            : va_arg(args, unsigned int);
         if (size == -1) v = static_cast<unsigned short>(v);
+        if (plain) {
+          appendPlain(v, conv == u'u' ? 10 : conv == u'o' ? 8 : 16, conv == u'X');
+          break;
+        }
         std::snprintf(buffer, sizeof buffer, (conversion + "ll" + static_cast<char>(conv)).c_str(), v);
         AppendNarrow(out, buffer);
         break;

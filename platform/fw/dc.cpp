@@ -11,7 +11,17 @@ IMPLEMENT_DYNAMIC(CWindowDC, CDC)
 namespace afx {
 CDC* MakeTempDc(HDC hdc) {
   if (!hdc) return nullptr;
-  auto dc = std::make_unique<CDC>();
+  auto& dcs = Temps().dcs;
+  for (std::size_t i = dcs.size(), seen = 0; i > 0 && seen < kTempReuse; --i, ++seen)
+    if (dcs[i - 1]->m_hDC == hdc) return dcs[i - 1].get();
+  auto& spare = Temps().spareDcs;
+  std::unique_ptr<CDC> dc;
+  if (spare.empty()) {
+    dc = std::make_unique<CDC>();
+  } else {
+    dc = std::move(spare.back());
+    spare.pop_back();
+  }
   dc->m_hDC = hdc;
   CDC* raw = dc.get();
   Temps().dcs.push_back(std::move(dc));

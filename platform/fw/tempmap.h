@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -18,15 +19,36 @@ struct TempObjects {
   std::vector<HWND> windowOrder;
   std::vector<std::unique_ptr<CDC>> dcs;
   std::vector<std::unique_ptr<CGdiObject>> gdi;
+  // Wrappers whose message has returned, handed out again rather than made anew: a list's custom
+  // drawing wraps its DC for every cell.
+  std::vector<std::unique_ptr<CDC>> spareDcs;
+  std::vector<std::unique_ptr<CGdiObject>> spareGdi;
 };
 
 TempObjects& Temps();
 std::unordered_map<HWND, CWnd*>& Permanent();
 CDC* MakeTempDc(HDC hdc);
+
+// How far back a new temporary looks for one of the same handle to hand out again (as the
+// framework's handle maps do): a drawing loop that selects a few pens over and over then makes a
+// few wrappers, not one a call.
+constexpr std::size_t kTempReuse = 8;
+
 template <typename T>
 T* MakeTempGdi(HGDIOBJ h) {
   if (!h) return nullptr;
-  auto object = std::make_unique<T>();
+  auto& gdi = Temps().gdi;
+  for (std::size_t i = gdi.size(), seen = 0; i > 0 && seen < kTempReuse; --i, ++seen)
+    if (gdi[i - 1]->m_hObject == h)
+      if (T* same = dynamic_cast<T*>(gdi[i - 1].get())) return same;
+  std::unique_ptr<T> object;
+  auto& spare = Temps().spareGdi;
+  for (std::size_t i = spare.size(); i > 0 && !object; --i)
+    if (const CGdiObject& candidate = *spare[i - 1]; typeid(candidate) == typeid(T)) {
+      object.reset(static_cast<T*>(spare[i - 1].release()));
+      spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(i - 1));
+    }
+  if (!object) object = std::make_unique<T>();
   object->m_hObject = h;
   T* raw = object.get();
   Temps().gdi.push_back(std::move(object));

@@ -1,5 +1,8 @@
 #include "platform/fw/wnd.h"
 
+#include <array>
+#include <cstdint>
+
 #include "platform/base/geometry.h"
 #include "platform/fw/app.h"
 #include "platform/fw/tempmap.h"
@@ -72,10 +75,12 @@ AfxTempScope::~AfxTempScope() {
   }
   while (t.dcs.size() > marks_[1]) {
     t.dcs.back()->m_hDC = nullptr;
+    if (t.spareDcs.size() < afx::kTempReuse) t.spareDcs.push_back(std::move(t.dcs.back()));
     t.dcs.pop_back();
   }
   while (t.gdi.size() > marks_[2]) {
     t.gdi.back()->m_hObject = nullptr;
+    if (t.spareGdi.size() < afx::kTempReuse) t.spareGdi.push_back(std::move(t.gdi.back()));
     t.gdi.pop_back();
   }
 }
@@ -87,11 +92,28 @@ CWnd::~CWnd() {
   }
 }
 
+namespace {
+// The bindings looked up last, by the handle's low bits: every message looks its window up, and a
+// paint's notifications go to the same few windows. Attach and Detach keep it true.
+struct RecentBinding {
+  HWND hwnd = nullptr;
+  CWnd* wnd = nullptr;
+};
+RecentBinding& RecentSlot(HWND hwnd) {
+  static std::array<RecentBinding, 64> recent{};
+  return recent[(reinterpret_cast<std::uintptr_t>(hwnd) >> 2) & 63];
+}
+}  // namespace
+
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
   if (!hwnd) return nullptr;
+  RecentBinding& slot = RecentSlot(hwnd);
+  if (slot.hwnd == hwnd) return slot.wnd;
   auto& map = afx::Permanent();
   auto it = map.find(hwnd);
-  return it == map.end() ? nullptr : it->second;
+  CWnd* found = it == map.end() ? nullptr : it->second;
+  slot = {hwnd, found};
+  return found;
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
@@ -113,6 +135,7 @@ BOOL CWnd::Attach(HWND hwnd) {
   if (!hwnd || m_hWnd || FromHandlePermanent(hwnd)) return FALSE;
   afx::EraseTempWindow(hwnd);
   afx::Permanent()[hwnd] = this;
+  RecentSlot(hwnd) = {hwnd, this};
   m_hWnd = hwnd;
   return TRUE;
 }
@@ -122,7 +145,10 @@ HWND CWnd::Detach() {
   if (h) {
     auto& map = afx::Permanent();
     auto it = map.find(h);
-    if (it != map.end() && it->second == this) map.erase(it);
+    if (it != map.end() && it->second == this) {
+      map.erase(it);
+      RecentSlot(h) = {h, nullptr};
+    }
   }
   m_hWnd = nullptr;
   return h;

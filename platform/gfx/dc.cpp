@@ -20,6 +20,18 @@ HGDIOBJ StockBitmap() {
 }
 
 constexpr LONG kFar = 1 << 28;
+
+// Cuts the DC's effective clip to a rectangle of the surface, as IntersectRects would.
+void NarrowClip(DcObject& dc, const RECT& r) {
+  std::size_t kept = 0;
+  for (const RECT& e : dc.effective) {
+    RECT i;
+    if (IntersectRect(&i, &e, &r)) dc.effective[kept++] = i;
+  }
+  dc.effective.resize(kept);
+  NormalizeRects(dc.effective);
+}
+
 }  // namespace
 
 DcObject::~DcObject() {
@@ -40,12 +52,33 @@ void DcObject::UpdateClip() {
       if (IntersectRect(&i, &v, &bounds)) effective.push_back(i);
     }
   }
-  if (st.hasClip) {
-    std::vector<RECT> clip = st.clip;
-    for (RECT& r : clip) OffsetRect(&r, origin.x, origin.y);
-    effective = IntersectRects(effective, clip);
+  if (!st.hasClip) return;
+  // Most clips are one rectangle (a cell, a row): cut in place, without a list of its own.
+  if (st.clip.size() == 1) {
+    RECT c = st.clip.front();
+    OffsetRect(&c, origin.x, origin.y);
+    NarrowClip(*this, c);
+    return;
+  }
+  std::vector<RECT> clip = st.clip;
+  for (RECT& r : clip) OffsetRect(&r, origin.x, origin.y);
+  effective = IntersectRects(effective, clip);
+}
+
+void DcObject::SavePending() {
+  for (; pending > 0; --pending, ++savedCount) {
+    if (savedCount < saved.size()) saved[savedCount] = st;
+    else saved.push_back(st);
   }
 }
+
+ClipNarrowing::ClipNarrowing(DcObject& dc, const RECT& r) : dc_(dc) {
+  if (dc.narrowings == dc.wider.size()) dc.wider.emplace_back();
+  dc.wider[dc.narrowings++] = dc.effective;
+  NarrowClip(dc, r);
+}
+
+ClipNarrowing::~ClipNarrowing() { dc_.effective.swap(dc_.wider[--dc_.narrowings]); }
 
 const std::vector<RECT>& PixelClip(const DcObject& dc, std::vector<RECT>& scaled) {
   const int s = dc.scale();
@@ -78,9 +111,10 @@ void InitState(DcObject& dc) {
 
 // Keeps the bitmaps' "selected in" marks right when a DC's bitmap changes.
 void SwapBitmap(DcObject& dc, const std::shared_ptr<BitmapObject>& next, HGDIOBJ handle) {
-  if (dc.st.bitmap && dc.st.bitmap->selectedIn == &dc) dc.st.bitmap->selectedIn = nullptr;
-  dc.st.bitmap = next;
-  dc.st.bitmapHandle = handle;
+  DcState& st = dc.Change();
+  if (st.bitmap && st.bitmap->selectedIn == &dc) st.bitmap->selectedIn = nullptr;
+  st.bitmap = next;
+  st.bitmapHandle = handle;
   if (next && !next->stock) next->selectedIn = &dc;
   dc.UpdateClip();
 }
@@ -137,33 +171,59 @@ POINT GetDCOrg(HDC hdc) {
 BOOL DeleteDC(HDC hdc) {
   auto dc = LookupDC(hdc);
   if (!dc) return FALSE;
-  if (dc->st.bitmap && dc->st.bitmap->selectedIn == dc.get()) dc->st.bitmap->selectedIn = nullptr;
+  if (dc->st.bitmap && dc->st.bitmap->selectedIn == dc) dc->st.bitmap->selectedIn = nullptr;
   for (DcState& s : dc->saved)
-    if (s.bitmap && s.bitmap->selectedIn == dc.get()) s.bitmap->selectedIn = nullptr;
+    if (s.bitmap && s.bitmap->selectedIn == dc) s.bitmap->selectedIn = nullptr;
   dc->st = DcState{};
   dc->saved.clear();
+  dc->savedCount = 0;
+  dc->pending = 0;
   Erase(hdc);
   return TRUE;
 }
 
+namespace {
+// Takes a saved state out of its slot; the slot keeps `storage` for a later save's clip.
+DcState TakeSaved(DcState& slot, std::vector<RECT>&& storage) {
+  DcState s = std::move(slot);
+  slot.clip = std::move(storage);
+  slot.clip.clear();
+  return s;
+}
+}  // namespace
+
 int SaveDC(HDC hdc) {
   auto dc = LookupDC(hdc);
   if (!dc) return 0;
-  dc->saved.push_back(dc->st);
-  return static_cast<int>(dc->saved.size());
+  return static_cast<int>(dc->savedCount + ++dc->pending);
 }
 
 BOOL RestoreDC(HDC hdc, int saved) {
   auto dc = LookupDC(hdc);
   if (!dc) return FALSE;
-  int n = static_cast<int>(dc->saved.size());
-  int target = saved < 0 ? n + saved : saved - 1;
+  const int n = static_cast<int>(dc->savedCount + dc->pending);
+  const int target = saved < 0 ? n + saved : saved - 1;
   if (saved == 0 || target < 0 || target >= n) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  DcState next = dc->saved[static_cast<std::size_t>(target)];
-  dc->saved.resize(static_cast<std::size_t>(target));
+  // A save not yet copied is the state as it is: nothing to restore.
+  if (target >= static_cast<int>(dc->savedCount)) {
+    dc->pending = static_cast<std::size_t>(target) - dc->savedCount;
+    return TRUE;
+  }
+  dc->pending = 0;
+  for (int above = static_cast<int>(dc->savedCount) - 1; above > target; --above) TakeSaved(dc->saved[static_cast<std::size_t>(above)], {});
+  DcState& slot = dc->saved[static_cast<std::size_t>(target)];
+  // A state that clipped and drew on what the DC has now needs no new effective clip: a
+  // notification's save and restore around a handler that changed neither is most of them.
+  const bool sameClip = slot.bitmap == dc->st.bitmap && slot.hasClip == dc->st.hasClip && slot.clip == dc->st.clip;
+  DcState next = TakeSaved(slot, std::move(dc->st.clip));
+  dc->savedCount = static_cast<std::size_t>(target);
+  if (sameClip) {
+    dc->st = std::move(next);
+    return TRUE;
+  }
   auto bitmap = next.bitmap;
   HGDIOBJ bitmapHandle = next.bitmapHandle;
   next.bitmap = dc->st.bitmap;
@@ -184,22 +244,22 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
   switch (o->kind) {
     case Kind::Pen:
       previous = dc->st.penHandle;
-      dc->st.pen = std::static_pointer_cast<PenObject>(o);
+      dc->Change().pen = std::static_pointer_cast<PenObject>(o);
       dc->st.penHandle = object;
       return previous;
     case Kind::Brush:
       previous = dc->st.brushHandle;
-      dc->st.brush = std::static_pointer_cast<BrushObject>(o);
+      dc->Change().brush = std::static_pointer_cast<BrushObject>(o);
       dc->st.brushHandle = object;
       return previous;
     case Kind::Font:
       previous = dc->st.fontHandle;
-      dc->st.font = std::static_pointer_cast<FontObject>(o);
+      dc->Change().font = std::static_pointer_cast<FontObject>(o);
       dc->st.fontHandle = object;
       return previous;
     case Kind::Bitmap: {
       auto b = std::static_pointer_cast<BitmapObject>(o);
-      if (!dc->memory || (b->selectedIn && b->selectedIn != dc.get())) {
+      if (!dc->memory || (b->selectedIn && b->selectedIn != dc)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
       }
@@ -233,7 +293,7 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
     auto dc = LookupDC(hdc);                               \
     if (!dc) return invalid;                               \
     Type old = dc->st.field;                               \
-    dc->st.field = value;                                  \
+    dc->Change().field = value;                            \
     return old;                                            \
   }                                                        \
   Type Get(HDC hdc) {                                      \
@@ -254,7 +314,7 @@ int SetBkMode(HDC hdc, int mode) {
     return 0;
   }
   int old = dc->st.bkMode;
-  dc->st.bkMode = mode;
+  dc->Change().bkMode = mode;
   return old;
 }
 
@@ -271,7 +331,7 @@ int SetROP2(HDC hdc, int mode) {
     return 0;
   }
   int old = dc->st.rop2;
-  dc->st.rop2 = mode;
+  dc->Change().rop2 = mode;
   return old;
 }
 
@@ -284,7 +344,7 @@ namespace {
 BOOL SetPoint(HDC hdc, POINT DcState::*field, int x, int y, POINT* previous, bool relative) {
   auto dc = LookupDC(hdc);
   if (!dc) return FALSE;
-  POINT& p = dc->st.*field;
+  POINT& p = dc->Change().*field;
   if (previous) *previous = p;
   p = relative ? POINT{p.x + x, p.y + y} : POINT{x, y};
   return TRUE;
@@ -319,9 +379,16 @@ RECT ToDcPixels(const DcObject& dc, int left, int top, int right, int bottom) {
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
   auto dc = LookupDC(hdc);
   if (!dc) return ERROR;
-  std::vector<RECT> r{ToDcPixels(*dc, left, top, right, bottom)};
-  dc->st.clip = dc->st.hasClip ? IntersectRects(dc->st.clip, r) : r;
-  NormalizeRects(dc->st.clip);
+  const RECT r = ToDcPixels(*dc, left, top, right, bottom);
+  std::vector<RECT>& clip = dc->Change().clip;
+  if (!dc->st.hasClip) {
+    clip.assign(1, r);
+  } else if (clip.size() == 1) {
+    if (!IntersectRect(&clip.front(), &clip.front(), &r)) clip.clear();
+  } else {
+    clip = IntersectRects(clip, {r});
+  }
+  NormalizeRects(clip);
   dc->st.hasClip = true;
   dc->UpdateClip();
   return ClipType(*dc);
@@ -331,7 +398,7 @@ int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
   auto dc = LookupDC(hdc);
   if (!dc) return ERROR;
   std::vector<RECT> base = dc->st.hasClip ? dc->st.clip : std::vector<RECT>{{-kFar, -kFar, kFar, kFar}};
-  dc->st.clip = SubtractRects(base, {ToDcPixels(*dc, left, top, right, bottom)});
+  dc->Change().clip = SubtractRects(base, {ToDcPixels(*dc, left, top, right, bottom)});
   dc->st.hasClip = true;
   dc->UpdateClip();
   return ClipType(*dc);
@@ -341,7 +408,7 @@ int SelectClipRgn(HDC hdc, HRGN region) {
   auto dc = LookupDC(hdc);
   if (!dc) return ERROR;
   if (!region) {
-    dc->st.hasClip = false;
+    dc->Change().hasClip = false;
     dc->st.clip.clear();
   } else {
     auto r = LookupAs<RegionObject>(region, Kind::Region);
@@ -349,7 +416,7 @@ int SelectClipRgn(HDC hdc, HRGN region) {
       SetLastError(ERROR_INVALID_HANDLE);
       return ERROR;
     }
-    dc->st.clip = r->rects;
+    dc->Change().clip = r->rects;
     dc->st.hasClip = true;
   }
   dc->UpdateClip();

@@ -184,6 +184,17 @@ void DrawLine(DcObject& dc, int x0, int y0, int x1, int y1) {
   int width = dc.st.pen->log.lopnWidth.x;
   long long dx = static_cast<long long>(x1) - x0, dy = static_cast<long long>(y1) - y0;
   long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  // A thin upright or level line that replaces what it covers (a bar, a rule) is a one-pixel-wide
+  // fill of the same pixels: first in, last out.
+  if (width <= 1 && dc.st.rop2 == R2_COPYPEN && (dx == 0) != (dy == 0)) {
+    // Wide arithmetic, then brought into a coordinate's range: beyond it lies no clip.
+    const auto edge = [](long long v) { return static_cast<LONG>(std::clamp<long long>(v, -(1LL << 30), 1LL << 30)); };
+    const long long ax = x0, ay = y0, bx = x1, by = y1;
+    const RECT span = dx == 0 ? RECT{edge(ax), edge(dy > 0 ? ay : by + 1), edge(ax + 1), edge(dy > 0 ? by : ay + 1)}
+                              : RECT{edge(dx > 0 ? ax : bx + 1), edge(ay), edge(dx > 0 ? bx : ax + 1), edge(ay + 1)};
+    FillSolid(dc, span, pixel);
+    return;
+  }
   // Only the steps whose major coordinate can reach the clip are walked.
   RECT box = BoundingBox(dc.effective);
   long long pad = std::max(width, 1);
@@ -247,7 +258,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
   auto dc = LookupDC(hdc);
   if (!dc) return FALSE;
   DrawLine(*dc, dc->sx(dc->st.position.x), dc->sy(dc->st.position.y), dc->sx(x), dc->sy(y));
-  dc->st.position = {x, y};
+  dc->Change().position = {x, y};
   return TRUE;
 }
 

@@ -1,5 +1,6 @@
 // DrawText: text laid out in a rectangle, with alignment, line and word breaks, tabs and prefixes.
 #include <algorithm>
+#include <optional>
 
 #include "platform/base/geometry.h"
 #include "platform/base/lasterror.h"
@@ -252,6 +253,67 @@ std::shared_ptr<FontFace> SmallerToFit(FontFace& font, const Line& all, UINT for
   return nullptr;
 }
 
+// Where the lines start in the box, from the top.
+int TopOf(const RECT& box, UINT format, int lineHeight, int total, int naturalTotal, bool smaller) {
+  const bool single = (format & DT_SINGLELINE) != 0;
+  if (single && (format & DT_VCENTER)) return box.top + (box.bottom - box.top - lineHeight) / 2;
+  if (single && (format & DT_BOTTOM)) return box.bottom - lineHeight;
+  if (smaller) return box.top + std::max(0, (std::min<int>(box.bottom - box.top, naturalTotal) - total) / 2);
+  return box.top;
+}
+
+// Runs `draw` in the box's clip (unless DT_NOCLIP) with lines placed by their top-left corner, and
+// answers DrawText's height.
+template <typename DrawLines>
+int DrawInBox(DcObject& dc, const RECT& box, UINT format, int top, int total, DrawLines draw, bool inside = false) {
+  std::optional<ClipNarrowing> clip;
+  if (!(format & DT_NOCLIP) && !inside)
+    clip.emplace(dc, RECT{dc.sx(box.left), dc.sy(box.top), dc.sx(box.right), dc.sy(box.bottom)});
+  // Put back before anything can save or restore the DC: no save need copy the state for it.
+  const UINT align = dc.st.textAlign;
+  dc.st.textAlign = TA_LEFT | TA_TOP;
+  draw();
+  dc.st.textAlign = align;
+  if (top != box.top) return top - box.top + total;
+  return total;
+}
+
+// Whether everything the run draws at (x, top) lies inside the box, so that clipping to the box
+// changes no pixel: its ink, its opaque background, no underline or strike-out, upright, on a
+// surface of one pixel a unit (where the glyphs are the ones measured).
+bool WithinBox(DcObject& dc, FontFace& font, LaidRun& laid, int x, int top, const RECT& box) {
+  const LOGFONTW& log = dc.st.font->log;
+  if (dc.scale() != 1 || log.lfEscapement != 0 || font.Log().lfUnderline || font.Log().lfStrikeOut) return false;
+  const TEXTMETRICW& tm = font.Metrics();
+  if (dc.st.bkMode == OPAQUE && (x < box.left || x + laid.width > box.right || top < box.top || top + tm.tmHeight > box.bottom))
+    return false;
+  FindInk(laid);
+  if (laid.inkLeft >= laid.inkRight || laid.inkTop >= laid.inkBottom) return true;  // no ink
+  const int baseline = top + tm.tmAscent;
+  return x + laid.inkLeft >= box.left && x + laid.inkRight <= box.right && baseline + laid.inkTop >= box.top &&
+         baseline + laid.inkBottom <= box.bottom;
+}
+
+// A single line with nothing to break, expand or strip, as wide as its box or narrower: what a
+// list's cells and most labels are. It is drawn straight from the font's laid-out run, which one
+// look-up finds; false leaves the text to the general layout.
+bool DrawPlainLine(DcObject& dc, FontFace& font, std::u16string_view text, const RECT& box, UINT format, int& height) {
+  if (!(format & DT_SINGLELINE) || (format & DT_CALCRECT)) return false;
+  for (char16_t c : text)
+    if (c == u'\r' || c == u'\n' || (c == u'&' && !(format & DT_NOPREFIX)) || (c == u'\t' && (format & DT_EXPANDTABS)))
+      return false;
+  font.Trim();  // before the run is looked up, as drawing it would
+  LaidRun& laid = font.Run(text);
+  if (laid.width > box.right - box.left) return false;  // to be cut, ellipsized or made smaller
+  const TEXTMETRICW& tm = font.Metrics();
+  const int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
+  const int top = TopOf(box, format, lineHeight, lineHeight, lineHeight, false);
+  const int left = LineLeft(box, format, laid.width);
+  height = DrawInBox(dc, box, format, top, lineHeight, [&] { DrawLaidRun(dc, font, left, top, laid); },
+                     WithinBox(dc, font, laid, left, top, box));
+  return true;
+}
+
 }  // namespace
 
 int DrawText(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
@@ -269,9 +331,10 @@ int DrawText(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
     }
     return 0;
   }
+  FontFace& natural = DcFont(*dc);
+  if (int height = 0; DrawPlainLine(*dc, natural, view, *rect, format, height)) return height;
   const int width = rect->right - rect->left;
   const Line all = StripPrefixes(view, !(format & DT_NOPREFIX));
-  FontFace& natural = DcFont(*dc);
   Lines lines = LayOut(all, Layout(natural, format), format, width);
   const int naturalTotal = lines.Total();
   const std::shared_ptr<FontFace> smaller = SmallerToFit(natural, all, format, *rect, lines);
@@ -279,11 +342,7 @@ int DrawText(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
 
   const int lineHeight = lines.lineHeight;
   const int total = lines.Total();
-  int top = rect->top;
-  bool single = (format & DT_SINGLELINE) != 0;
-  if (single && (format & DT_VCENTER)) top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
-  else if (single && (format & DT_BOTTOM)) top = rect->bottom - lineHeight;
-  else if (smaller) top += std::max(0, (std::min<int>(rect->bottom - rect->top, naturalTotal) - total) / 2);
+  const int top = TopOf(*rect, format, lineHeight, total, naturalTotal, smaller != nullptr);
 
   if (format & DT_CALCRECT) {
     rect->right = rect->left + Widest(lines, layout);
@@ -291,23 +350,11 @@ int DrawText(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
     return total;
   }
 
-  std::vector<RECT> savedClip;
-  bool clip = !(format & DT_NOCLIP);
-  if (clip) {
-    savedClip = dc->effective;
-    RECT r = *rect;
-    OffsetRect(&r, dc->sx(0), dc->sy(0));
-    dc->effective = IntersectRects(dc->effective, {r});
-  }
-  UINT align = dc->st.textAlign;
-  dc->st.textAlign = TA_LEFT | TA_TOP;
-  int y = top;
-  for (const Line& l : lines.lines) {
-    layout.Draw(*dc, l, LineLeft(*rect, format, layout.Width(l.text)), y);
-    y += lineHeight;
-  }
-  dc->st.textAlign = align;
-  if (clip) dc->effective = std::move(savedClip);
-  if (top != rect->top) return top - rect->top + total;
-  return total;
+  return DrawInBox(*dc, *rect, format, top, total, [&] {
+    int y = top;
+    for (const Line& l : lines.lines) {
+      layout.Draw(*dc, l, LineLeft(*rect, format, layout.Width(l.text)), y);
+      y += lineHeight;
+    }
+  });
 }

@@ -83,9 +83,24 @@ struct DcObject : Object {
   std::shared_ptr<Surface> windowSurface;  // window DCs
   POINT origin;                            // window DCs: logical (0, 0) before the viewport
   std::vector<RECT> visible;               // window DCs: surface coordinates
+  // The state; everything that changes it goes through Change().
   DcState st;
+  // SaveDC's states: saved[0, savedCount), then `pending` more saves of the state as it is now,
+  // copied only when it is about to change (most saves around a handler see no change). The
+  // slots above savedCount hold no object, only their clip's storage, so that saving a clipped
+  // state again allocates nothing.
   std::vector<DcState> saved;
+  std::size_t savedCount = 0;
+  std::size_t pending = 0;
+  DcState& Change() {
+    if (pending) SavePending();
+    return st;
+  }
+  void SavePending();
   std::vector<RECT> effective;  // clip in surface coordinates, recomputed on change
+  // The effective clips that narrowings (ClipNarrowing) put aside, kept with their storage.
+  std::vector<std::vector<RECT>> wider;
+  std::size_t narrowings = 0;
 
   Surface* target = nullptr;  // what the DC draws into: its bitmap's surface or the window surface
   Surface* surface() const { return target; }
@@ -111,7 +126,9 @@ std::shared_ptr<T> LookupAs(const void* handle, Kind kind) {
   if (!o || o->kind != kind) return nullptr;
   return std::static_pointer_cast<T>(std::move(o));
 }
-std::shared_ptr<DcObject> LookupDC(HDC hdc);
+// The DC behind a handle, valid until the handle is deleted: drawing calls look it up each time,
+// so it is not shared (no reference count to change).
+DcObject* LookupDC(HDC hdc);
 std::shared_ptr<BitmapObject> LookupBitmap(const void* handle);
 // A brush handle or a COLOR_* + 1 value, as FillRect takes it.
 std::shared_ptr<BrushObject> LookupBrush(HBRUSH brush);
@@ -122,6 +139,18 @@ std::vector<RECT> SubtractRects(const std::vector<RECT>& a, const std::vector<RE
 std::vector<RECT> UnionRects(const std::vector<RECT>& a, const std::vector<RECT>& b);
 void NormalizeRects(std::vector<RECT>& rects);
 RECT BoundingBox(const std::vector<RECT>& rects);
+// Narrows the DC's effective clip to a rectangle of the surface (a text's box, ETO_CLIPPED) for the
+// life of the object; the clip comes back as it was, without being computed again.
+class ClipNarrowing {
+ public:
+  ClipNarrowing(DcObject& dc, const RECT& r);
+  ~ClipNarrowing();
+  ClipNarrowing(const ClipNarrowing&) = delete;
+  ClipNarrowing& operator=(const ClipNarrowing&) = delete;
+
+ private:
+  DcObject& dc_;
+};
 
 // Pixel helpers.
 inline std::uint32_t MonoPixel(std::uint32_t p) {

@@ -18,8 +18,11 @@ struct Table {
     std::uintptr_t handle = 0;
     const std::shared_ptr<Object>* object = nullptr;
   };
-  std::array<Recent, 16> recent{};
-  Recent& Slot(std::uintptr_t handle) { return recent[(handle >> 3) & 15]; }
+  std::array<Recent, 64> recent{};
+  Recent& Slot(std::uintptr_t handle) { return recent[(handle >> 3) & 63]; }
+  // The DC looked up last, apart: every drawing call asks for it, between the pens and brushes a
+  // paint makes and deletes, whose new handles would push it out of its slot.
+  Recent lastDc;
   // Handle values start high so that COLOR_* + 1 brush values can never be mistaken for one, and
   // are never reused.
   std::uintptr_t next = 0x10000;
@@ -40,28 +43,43 @@ HGDIOBJ Insert(std::shared_ptr<Object> object) {
   return reinterpret_cast<HGDIOBJ>(value);
 }
 
-std::shared_ptr<Object> Lookup(const void* handle) {
+namespace {
+const std::shared_ptr<Object>* Find(const void* handle) {
   Table& t = table();
   const auto value = reinterpret_cast<std::uintptr_t>(handle);
   Table::Recent& slot = t.Slot(value);
-  if (slot.handle == value && slot.object) return *slot.object;
+  if (slot.handle == value && slot.object) return slot.object;
   auto it = t.objects.find(value);
   if (it == t.objects.end()) return nullptr;
   slot = {value, &it->second};
-  return it->second;
+  return &it->second;
+}
+}  // namespace
+
+std::shared_ptr<Object> Lookup(const void* handle) {
+  const std::shared_ptr<Object>* found = Find(handle);
+  return found ? *found : nullptr;
 }
 
 void Erase(const void* handle) {
   Table& t = table();
   const auto value = reinterpret_cast<std::uintptr_t>(handle);
   if (t.Slot(value).handle == value) t.Slot(value) = {};
+  if (t.lastDc.handle == value) t.lastDc = {};
   t.objects.erase(value);
 }
 
-std::shared_ptr<DcObject> LookupDC(HDC hdc) {
-  auto dc = LookupAs<DcObject>(hdc, Kind::DC);
-  if (!dc) SetLastError(ERROR_INVALID_HANDLE);
-  return dc;
+DcObject* LookupDC(HDC hdc) {
+  Table& t = table();
+  const auto value = reinterpret_cast<std::uintptr_t>(hdc);
+  if (t.lastDc.handle == value && t.lastDc.object) return static_cast<DcObject*>(t.lastDc.object->get());
+  const std::shared_ptr<Object>* found = Find(hdc);
+  if (!found || (*found)->kind != Kind::DC) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  t.lastDc = {value, found};
+  return static_cast<DcObject*>(found->get());
 }
 
 std::shared_ptr<BitmapObject> LookupBitmap(const void* handle) { return LookupAs<BitmapObject>(handle, Kind::Bitmap); }

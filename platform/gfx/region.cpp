@@ -57,6 +57,7 @@ std::vector<RECT> UnionRects(const std::vector<RECT>& a, const std::vector<RECT>
 // Drops empty rectangles, merges neighbours that line up, sorts top to bottom, left to right.
 void NormalizeRects(std::vector<RECT>& rects) {
   std::erase_if(rects, [](const RECT& r) { return Empty(r); });
+  if (rects.size() < 2) return;  // a clip's usual one rectangle
   bool merged = true;
   while (merged && rects.size() > 1) {
     merged = false;

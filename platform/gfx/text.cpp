@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <optional>
 
 #include "platform/base/geometry.h"
 #include "platform/base/lasterror.h"
@@ -355,6 +357,7 @@ void FontFace::Trim() {
   // A bound for endless streams of distinct names; the runs point into the glyphs.
   if (glyphs_.size() > 8192 || indexed_.size() > 8192 || runs_.size() > 4096 || compositeBytes_ > (4u << 20)) {
     runs_.clear();
+    recentRuns_ = {};
     compositeBytes_ = 0;
     glyphs_.clear();
     indexed_.clear();
@@ -362,8 +365,14 @@ void FontFace::Trim() {
 }
 
 LaidRun& FontFace::Run(std::u16string_view text) {
+  const std::size_t hash = TextHash{}(text);
+  RecentRun& recent = recentRuns_[hash & (recentRuns_.size() - 1)];
+  if (recent.run && recent.hash == hash && *recent.text == text) return *recent.run;
   auto it = runs_.find(text);
-  if (it != runs_.end()) return it->second;
+  if (it != runs_.end()) {
+    recent = {hash, &it->first, &it->second};
+    return it->second;
+  }
   LaidRun run;
   if (NeedsShaping(text)) {
     run.width = ShapeRun(*this, text, run.glyphs);
@@ -482,6 +491,22 @@ FontFace& DcFont(DcObject& dc) {
 
 int RunWidth(FontFace& font, std::u16string_view text) { return font.Run(text).width; }
 
+void FindInk(LaidRun& laid) {
+  if (laid.inkKnown) return;
+  laid.inkKnown = true;
+  bool any = false;
+  for (const PlacedGlyph& p : laid.glyphs) {
+    const Glyph& g = *p.glyph;
+    if (g.width == 0 || g.height == 0) continue;
+    const int l = p.x + g.left, t = -p.rise - g.top;
+    laid.inkLeft = any ? std::min(laid.inkLeft, l) : l;
+    laid.inkTop = any ? std::min(laid.inkTop, t) : t;
+    laid.inkRight = any ? std::max(laid.inkRight, l + g.width) : l + g.width;
+    laid.inkBottom = any ? std::max(laid.inkBottom, t + g.height) : t + g.height;
+    any = true;
+  }
+}
+
 namespace {
 
 // Text space: u along the baseline, v down across it, both from the reference point. The quadrant
@@ -535,33 +560,38 @@ void BlendGlyphs(const std::vector<PlacedGlyph>& run, int x0, int baseline, std:
   }
 }
 
-// A run on a plain background, whole inside one clip rectangle, is a copy of the pixels it left
-// there the last time: a check and a copy of its ink box rather than a blend of every glyph.
+// A run on a plain background, whole inside one clip rectangle or cut by the only one, is a copy
+// of the pixels it left there the last time: a check and a copy of its ink box (of the part that
+// shows) rather than a blend of every glyph. A blended pixel depends on its own background only,
+// so the part that shows need be plain and no more.
 bool DrawComposited(DcObject& dc, FontFace& font, LaidRun& laid, int x, int baseline, std::uint32_t textPixel) {
   Surface& s = *dc.surface();
-  if (!laid.inkKnown) {
-    laid.inkKnown = true;
-    bool any = false;
-    for (const PlacedGlyph& p : laid.glyphs) {
-      const Glyph& g = *p.glyph;
-      if (g.width == 0 || g.height == 0) continue;
-      const int l = p.x + g.left, t = -p.rise - g.top;
-      laid.inkLeft = any ? std::min(laid.inkLeft, l) : l;
-      laid.inkTop = any ? std::min(laid.inkTop, t) : t;
-      laid.inkRight = any ? std::max(laid.inkRight, l + g.width) : l + g.width;
-      laid.inkBottom = any ? std::max(laid.inkBottom, t + g.height) : t + g.height;
-      any = true;
-    }
-  }
+  FindInk(laid);
   const int w = laid.inkRight - laid.inkLeft, h = laid.inkBottom - laid.inkTop;
   if (w <= 0 || h <= 0) return true;  // nothing to draw
   const RECT box{x + laid.inkLeft, baseline + laid.inkTop, x + laid.inkRight, baseline + laid.inkBottom};
-  if (std::none_of(dc.effective.begin(), dc.effective.end(), [&](const RECT& c) { return Inside(c, box); })) return false;
-  const std::uint32_t back = s.Row(box.top)[box.left];
-  for (int y = box.top; y < box.bottom; ++y) {
-    const std::uint32_t* row = s.Row(y) + box.left;
-    if (std::any_of(row, row + w, [&](std::uint32_t p) { return p != back; })) return false;
+  RECT shown = box;
+  if (std::none_of(dc.effective.begin(), dc.effective.end(), [&](const RECT& c) { return Inside(c, box); })) {
+    if (dc.effective.size() != 1) return false;
+    if (!IntersectRect(&shown, &box, &dc.effective.front())) return true;  // nothing shows
   }
+  const int sw = shown.right - shown.left;
+  const std::size_t rowBytes = static_cast<std::size_t>(sw) * sizeof(std::uint32_t);
+  const std::uint32_t* first = s.Row(shown.top) + shown.left;
+  const std::uint32_t back = first[0];
+  // The first row two pixels at a time (whole, no early exit), every other row against it.
+  const std::uint64_t backTwice = (static_cast<std::uint64_t>(back) << 32) | back;
+  std::uint64_t differs = 0;
+  int i = 0;
+  for (; i + 2 <= sw; i += 2) {
+    std::uint64_t two;
+    std::memcpy(&two, first + i, sizeof two);
+    differs |= two ^ backTwice;
+  }
+  if (i < sw) differs |= first[i] ^ back;
+  if (differs) return false;
+  for (int y = shown.top + 1; y < shown.bottom; ++y)
+    if (std::memcmp(s.Row(y) + shown.left, first, rowBytes) != 0) return false;
   auto it = std::find_if(laid.composites.begin(), laid.composites.end(),
                          [&](const LaidRun::Composite& c) { return c.text == textPixel && c.back == back; });
   if (it == laid.composites.end()) {
@@ -573,37 +603,18 @@ bool DrawComposited(DcObject& dc, FontFace& font, LaidRun& laid, int x, int base
     laid.composites.push_back(std::move(c));
     it = laid.composites.end() - 1;
   }
-  for (int j = 0; j < h; ++j)
-    std::copy_n(it->pixels.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(w), w, s.Row(box.top + j) + box.left);
+  const std::uint32_t* from = it->pixels.data() + static_cast<std::size_t>(shown.top - box.top) * static_cast<std::size_t>(w) +
+                             (shown.left - box.left);
+  for (int y = shown.top; y < shown.bottom; ++y, from += w) std::memcpy(s.Row(y) + shown.left, from, rowBytes);
   return true;
 }
 
-}  // namespace
-
-void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const RECT* rect, std::u16string_view text,
-             const int* dx) {
+// Draws placed glyphs `width` wide: the laid-out run `laid` (which may be copied from its
+// composite) or glyphs at explicit advances.
+void DrawPlaced(DcObject& dc, FontFace& font, int x, int y, UINT options, const RECT* rect, LaidRun* laid,
+                const std::vector<PlacedGlyph>& run, int width) {
   Surface* s = dc.surface();
-  if (!s) return;
-  font.Trim();  // before the run takes pointers to cached glyphs
   const TEXTMETRICW& tm = font.Metrics();
-
-  // Explicit advances place one glyph per code point; otherwise the laid-out run is drawn.
-  std::vector<PlacedGlyph> spaced;
-  int width = 0;
-  if (dx) {
-    spaced.reserve(text.size());
-    std::size_t unit = 0;
-    ForEachCodePoint(text, [&](char32_t c) {
-      spaced.push_back({&font.Get(c), width, 0, FontFace::kNoFace, static_cast<unsigned>(c)});
-      std::size_t units = c >= 0x10000 ? 2 : 1;
-      for (std::size_t k = 0; k < units && unit + k < text.size(); ++k) width += dx[unit + k];
-      unit += units;
-    });
-  }
-  LaidRun* laid = dx ? nullptr : &font.Run(text);
-  if (laid) width = laid->width;
-  const std::vector<PlacedGlyph>& run = laid ? laid->glyphs : spaced;
-
   UINT align = dc.st.textAlign;
   POINT ref{x, y};
   if (align & TA_UPDATECP) ref = dc.st.position;
@@ -627,17 +638,14 @@ void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const REC
   std::uint32_t bkPixel = SurfacePixel(*s, dc.st.bkColor);
 
   // ETO_CLIPPED narrows the clip to the rectangle for this call only.
-  std::vector<RECT> savedClip;
   bool clipped = (options & ETO_CLIPPED) && rect;
   RECT surfaceRect{};
   if (rect) {
     surfaceRect = *rect;
     OffsetRect(&surfaceRect, dc.sx(0), dc.sy(0));
   }
-  if (clipped) {
-    savedClip = dc.effective;
-    dc.effective = IntersectRects(dc.effective, {surfaceRect});
-  }
+  std::optional<ClipNarrowing> narrowed;
+  if (clipped) narrowed.emplace(dc, surfaceRect);
   if ((options & ETO_OPAQUE) && rect) FillSolid(dc, surfaceRect, bkPixel);
   if (dc.st.bkMode == OPAQUE && width > 0) FillSolid(dc, o.MapRect(u0, v0, u0 + width, v0 + tm.tmHeight), bkPixel);
 
@@ -703,12 +711,41 @@ void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const REC
   if (font.Log().lfUnderline) line(baseline + font.UnderlinePosition() - (font.UnderlineThickness() - 1) / 2, font.UnderlineThickness());
   if (font.Log().lfStrikeOut) line(baseline - font.StrikeoutPosition(), font.UnderlineThickness());
 
-  if (clipped) dc.effective = std::move(savedClip);
+  narrowed.reset();
   if (align & TA_UPDATECP) {
     static constexpr int kDir[4][2] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
     int sign = (align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -1 : 1;
-    dc.st.position = {ref.x + sign * kDir[o.quadrant][0] * width, ref.y + sign * kDir[o.quadrant][1] * width};
+    dc.Change().position = {ref.x + sign * kDir[o.quadrant][0] * width, ref.y + sign * kDir[o.quadrant][1] * width};
   }
+}
+
+}  // namespace
+
+void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const RECT* rect, std::u16string_view text,
+             const int* dx) {
+  if (!dc.surface()) return;
+  font.Trim();  // before the run takes pointers to cached glyphs
+  if (!dx) {
+    LaidRun& laid = font.Run(text);
+    DrawPlaced(dc, font, x, y, options, rect, &laid, laid.glyphs, laid.width);
+    return;
+  }
+  // Explicit advances place one glyph per code point.
+  std::vector<PlacedGlyph> spaced;
+  spaced.reserve(text.size());
+  int width = 0;
+  std::size_t unit = 0;
+  ForEachCodePoint(text, [&](char32_t c) {
+    spaced.push_back({&font.Get(c), width, 0, FontFace::kNoFace, static_cast<unsigned>(c)});
+    std::size_t units = c >= 0x10000 ? 2 : 1;
+    for (std::size_t k = 0; k < units && unit + k < text.size(); ++k) width += dx[unit + k];
+    unit += units;
+  });
+  DrawPlaced(dc, font, x, y, options, rect, nullptr, spaced, width);
+}
+
+void DrawLaidRun(DcObject& dc, FontFace& font, int x, int y, LaidRun& laid) {
+  if (dc.surface()) DrawPlaced(dc, font, x, y, 0, nullptr, &laid, laid.glyphs, laid.width);
 }
 
 }  // namespace gfx
@@ -729,6 +766,16 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
   if (!text && count > 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
+  }
+  if (count == 0) {
+    // No text: only the opaque rectangle shows (how controls fill with a colour), and no font is
+    // needed for it.
+    if ((options & ETO_OPAQUE) && rect && dc->surface()) {
+      RECT r = *rect;
+      OffsetRect(&r, dc->sx(0), dc->sy(0));
+      FillSolid(*dc, r, SurfacePixel(*dc->surface(), dc->st.bkColor));
+    }
+    return TRUE;
   }
   DrawRun(*dc, DcFont(*dc), x, y, options, rect, View(text, static_cast<int>(count)), dx);
   return TRUE;

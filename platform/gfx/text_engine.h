@@ -2,6 +2,7 @@
 // Private to platform/gfx.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -110,10 +111,23 @@ class FontFace {
   std::unordered_map<std::uint64_t, Glyph> indexed_;  // face << 32 | glyph index
   struct TextHash {
     using is_transparent = void;
-    std::size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+    // FNV-1a over the code units: a cell's text is short, and this is most of its look-up.
+    std::size_t operator()(std::u16string_view s) const {
+      std::uint64_t h = 0xcbf29ce484222325u;
+      for (char16_t c : s) h = (h ^ c) * 0x100000001b3u;
+      return static_cast<std::size_t>(h);
+    }
   };
   // The texts drawn and measured again at every repaint (a list's cells) cost one look-up each.
   std::unordered_map<std::u16string, LaidRun, TextHash, std::equal_to<>> runs_;
+  // The runs found last, by their hash's low bits: a repaint asks for the same few dozen texts,
+  // which the table holds among thousands (its buckets lie cold).
+  struct RecentRun {
+    std::size_t hash = 0;
+    const std::u16string* text = nullptr;
+    LaidRun* run = nullptr;
+  };
+  std::array<RecentRun, 64> recentRuns_{};
   std::size_t compositeBytes_ = 0;
   TEXTMETRICW metrics_;
   int underlinePos_ = 1;
@@ -141,8 +155,12 @@ int ShapeRun(FontFace& font, std::u16string_view text, std::vector<PlacedGlyph>&
 
 // Width of a run with the font (sum of the glyph advances, or of the shaped glyphs').
 int RunWidth(FontFace& font, std::u16string_view text);
+// Fills in the run's ink box once (an empty run keeps an empty one).
+void FindInk(LaidRun& laid);
 // Draws a run at logical (x, y) in the font with the DC's alignment, colours and background mode.
 void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const RECT* rect, std::u16string_view text,
              const int* dx);
+// DrawRun of a run the caller has laid out with `font` since the font's last Trim (no options).
+void DrawLaidRun(DcObject& dc, FontFace& font, int x, int y, LaidRun& laid);
 
 }  // namespace gfx

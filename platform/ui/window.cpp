@@ -19,9 +19,13 @@ State& S() {
 
 Window* Get(HWND hwnd) {
   if (!hwnd) return nullptr;
-  auto& windows = S().windows;
-  auto it = windows.find(hwnd);
-  return it == windows.end() ? nullptr : it->second.get();
+  State& s = S();
+  State::Recent& slot = s.RecentSlot(hwnd);
+  if (slot.handle == hwnd) return slot.window;
+  auto it = s.windows.find(hwnd);
+  if (it == s.windows.end()) return nullptr;
+  slot = {hwnd, it->second.get()};
+  return slot.window;
 }
 
 Window* GetOrFail(HWND hwnd) {
@@ -427,6 +431,7 @@ void FinalDestroy(HWND h) {
   auto listeners = s.destroyListeners;
   auto node = std::move(s.windows[h]);
   s.windows.erase(h);
+  if (s.RecentSlot(h).handle == h) s.RecentSlot(h) = {};
   for (auto& l : listeners) l(h);
   if (wasActive) ActivateNext(node.get());
 }

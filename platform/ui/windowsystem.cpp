@@ -48,6 +48,7 @@ void Reset() {
   for (const auto& d : s.windowDcs) DeleteDC(d.dc);
   s.windowDcs.clear();
   s.windows.clear();
+  s.recent = {};
   s.classes.clear();
   s.desktop = nullptr;
   s.capture = nullptr;

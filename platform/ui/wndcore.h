@@ -1,6 +1,7 @@
 // Internal state of the window system, shared by its source files; not for use outside platform/ui.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -68,6 +69,14 @@ struct RawInput {
 
 struct State {
   std::unordered_map<HWND, std::unique_ptr<Window>> windows;
+  // The windows looked up last, by their handle's low bits: a paint's notifications go to the same
+  // two or three windows hundreds of times.
+  struct Recent {
+    HWND handle = nullptr;
+    Window* window = nullptr;
+  };
+  std::array<Recent, 64> recent{};
+  Recent& RecentSlot(HWND h) { return recent[(reinterpret_cast<std::uintptr_t>(h) >> 2) & 63]; }
   std::uintptr_t nextHandle = 0x10000;
   std::vector<std::shared_ptr<WindowClass>> classes;
   ATOM nextAtom = 0xC000;

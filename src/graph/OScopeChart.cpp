@@ -306,10 +306,13 @@ void COScopeChart::FindIrregularBackground() {
   const int right = std::min<int>(m_IrregularFor.right, width - kShift);
   const int top = std::max<int>(m_IrregularFor.top, 0);
   const int bottom = std::min<int>(m_IrregularFor.bottom, m_SurfaceHeight);
+  // The new value's columns are combined again in every row of the block after the spots (the
+  // frame's edge lies there): a spot among them would be written twice.
+  const int spotsEnd = std::min(right, std::max<int>(m_IrregularFor.right - kPlotShift, 0));
   for (int y = top; y < bottom; ++y) {
     const std::uint32_t* row = m_BitsGrid + static_cast<std::ptrdiff_t>(y) * width;
     const std::size_t first = m_Spots.size();
-    for (int x = left; x < right; ++x)
+    for (int x = left; x < spotsEnd; ++x)
       if (row[x] != row[x + kShift]) m_Spots.push_back(SPOT{x, row[x]});
     // The dotted lines change every other pixel: such a row is combined whole.
     if (m_Spots.size() - first > kFewSpots) {

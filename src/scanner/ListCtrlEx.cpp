@@ -133,6 +133,12 @@ void CListCtrlEx::DrawCell(NMLVCUSTOMDRAW* draw) {
 
 void CListCtrlEx::DrawSignalBar(CDC* dc, int left, int /*top*/, int right, int bottom, int size, int rssi) {
   const std::int64_t columns = static_cast<std::int64_t>(right) - left - 2;
+  // Only the columns that can show: those inside the clip box, each cut at the clip box's top.
+  RECT clip{};
+  if (dc->GetClipBox(&clip) == ERROR) return;
+  const std::int64_t first = std::max<std::int64_t>(0, static_cast<std::int64_t>(clip.left) - left - 1);
+  const std::int64_t end = std::min<std::int64_t>(columns, static_cast<std::int64_t>(clip.right) - left - 1);
+  if (first >= end) return;  // none: no pen is needed either
   CPen fill(PS_SOLID, 1, kBarFill);
   CPen separator(PS_SOLID, 1, kBarSeparator);
   CPen empty(PS_SOLID, 1, kBarEmpty);
@@ -143,12 +149,6 @@ void CListCtrlEx::DrawSignalBar(CDC* dc, int left, int /*top*/, int right, int b
   else if (v > 90) filled = 0;
   else filled = static_cast<std::int64_t>(std::floor(static_cast<double>(columns) - (v - 10) * 0.0125 * static_cast<double>(columns) + 0.5));
   const int step = size < 14 ? 3 : size <= 16 ? 4 : 5;
-
-  // Only the columns that can show: those inside the clip box, each cut at the clip box's top.
-  RECT clip{};
-  if (dc->GetClipBox(&clip) == ERROR) return;
-  const std::int64_t first = std::max<std::int64_t>(0, static_cast<std::int64_t>(clip.left) - left - 1);
-  const std::int64_t end = std::min<std::int64_t>(columns, static_cast<std::int64_t>(clip.right) - left - 1);
   CPen* old = dc->SelectObject(&empty);
   for (std::int64_t i = first; i < end; ++i) {
     if (i == 0) continue;  // a line of no length

@@ -38,66 +38,88 @@ constexpr int kLargestFontSize = 20;
 
 CString LanguageText(INT offset) { return CString(g_LanguageStrings.GetString(offset)); }
 
-CString DateText(DATE date) {
-  SYSTEMTIME t{};
-  int year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1;
-  if (VariantTimeToSystemTime(date, &t)) {
-    year = t.wYear % 1000;
-    month = t.wMonth;
-    day = t.wDay;
-    hour = t.wHour;
-    minute = t.wMinute;
-    second = t.wSecond;
-  }
-  CString text;
-  text.Format(u"%02d/%02d/%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
-  return text;
+// Numbers as "%0Nd" and "%02x" write them, without a format to parse: every cell drawn asks for
+// its text, so these run for each cell of each row shown at each scan.
+void AppendDecimal(std::u16string& text, long long value, int width = 0) {
+  char16_t digits[24];
+  int n = 0;
+  unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  do {
+    digits[n++] = static_cast<char16_t>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (value < 0) text += u'-';
+  for (int pad = width - n - (value < 0 ? 1 : 0); pad > 0; --pad) text += u'0';
+  while (n) text += digits[--n];
 }
 
-CString CellText(const NETWORK_INFO& r, int column) {
-  CString text;
+void AppendHexByte(std::u16string& text, BYTE value) {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  text += kHex[value >> 4];
+  text += kHex[value & 0xF];
+}
+
+// "%02d/%02d/%02d %02d:%02d:%02d" of year modulo 1000, month, day, hour, minute and second.
+void AppendDate(std::u16string& text, DATE date) {
+  SYSTEMTIME t{};
+  int fields[6] = {-1, -1, -1, -1, -1, -1};
+  if (VariantTimeToSystemTime(date, &t)) {
+    fields[0] = t.wYear % 1000;
+    fields[1] = t.wMonth;
+    fields[2] = t.wDay;
+    fields[3] = t.wHour;
+    fields[4] = t.wMinute;
+    fields[5] = t.wSecond;
+  }
+  static constexpr char16_t kSeparators[] = u"// ::";
+  for (int i = 0; i < 6; ++i) {
+    if (i > 0) text += kSeparators[i - 1];
+    AppendDecimal(text, fields[i], 2);
+  }
+}
+
+void AppendCellText(std::u16string& text, const NETWORK_INFO& r, int column) {
   switch (column) {
     case 0:
-      text = CString(r.Ssid);
+      text += r.Ssid;
       break;
     case 1:
-      if (r.Active == 1) text.Format(u"%d", static_cast<int>(std::abs(static_cast<long long>(r.Rssi))));
-      else text = u"-----";
+      if (r.Active == 1) AppendDecimal(text, static_cast<int>(std::abs(static_cast<long long>(r.Rssi))));
+      else text += u"-----";
       break;
     case 2:
-      text.Format(u"%d", static_cast<int>(r.Channel));
+      AppendDecimal(text, static_cast<int>(r.Channel));
       break;
     case 3:
-      text = r.InfrastructureMode == 0 ? LanguageText(kPeerText)
-             : r.InfrastructureMode == 1 ? LanguageText(kAccessPointText)
-                                         : CString(u"?");
+      if (r.InfrastructureMode == 0) text += g_LanguageStrings.GetString(kPeerText);
+      else if (r.InfrastructureMode == 1) text += g_LanguageStrings.GetString(kAccessPointText);
+      else text += u"?";
       break;
     case 4:
-      text = r.Security == 0 ? LanguageText(kOpenText)
-             : r.Security == 3 ? CString(u"WPA")
-             : r.Security == 6 ? CString(u"WPA2")
-                               : CString(u"WEP");
+      if (r.Security == 0) text += g_LanguageStrings.GetString(kOpenText);
+      else text += r.Security == 3 ? u"WPA" : r.Security == 6 ? u"WPA2" : u"WEP";
       break;
     case 5:
-      text.Format(u"%02x-%02x-%02x-%02x-%02x-%02x", r.MacAddress[0], r.MacAddress[1], r.MacAddress[2], r.MacAddress[3],
-                  r.MacAddress[4], r.MacAddress[5]);
+      for (int i = 0; i < 6; ++i) {
+        if (i > 0) text += u'-';
+        AppendHexByte(text, r.MacAddress[i]);
+      }
       break;
     case 6:
-      text.Format(u"%d", static_cast<int>(r.BestRssi));
+      AppendDecimal(text, static_cast<int>(r.BestRssi));
       break;
     case 7:
-      text.Format(u"%d", static_cast<int>(r.WorstRssi));
+      AppendDecimal(text, static_cast<int>(r.WorstRssi));
       break;
     case 8:
-      text = DateText(r.FirstSeen);
+      AppendDate(text, r.FirstSeen);
       break;
     case 9:
-      text = DateText(r.LastSeen);
+      AppendDate(text, r.LastSeen);
       break;
     default:
       break;
   }
-  return text;
 }
 
 // A width computed in double, truncated; kept within what a column can be.
@@ -188,7 +210,12 @@ void CScannerDlg::RefreshList() {
   if (m_List.m_hWnd) m_List.SetItemCountEx(visible, 0);
   m_StatusText.Format(u"%d/%d ", active, visible);
   m_StatusText += LanguageText(kActiveText);
-  UpdateData(FALSE);
+  // A static control repaints whenever its text is set: the texts go to those whose text they
+  // change, so that a scan that leaves the counts as they were repaints neither.
+  for (const auto& [id, text] : {std::pair{IDC_STATUS, &m_StatusText}, std::pair{IDC_HINT, &m_HintText}}) {
+    CWnd* control = GetDlgItem(id);
+    if (control && ::GetWindowTextString(control->m_hWnd) != text->Str()) control->SetWindowText(*text);
+  }
   if (m_ViewMode != VIEW_LIST) Invalidate(TRUE);
 }
 
@@ -211,12 +238,13 @@ void CScannerDlg::OnGetDispInfo(NMHDR* header, LRESULT* result) {
   auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
   LVITEMW& item = info->item;
   if (!(item.mask & LVIF_TEXT)) return;
-  CString text;
+  std::u16string& text = m_CellText;
+  text.clear();
   NETWORK_INFO record{};
-  if (g_NetworkTable.GetByIndex(item.iItem, record)) text = CellText(record, item.iSubItem);
+  if (g_NetworkTable.GetByIndex(item.iItem, record)) AppendCellText(text, record, item.iSubItem);
   if (item.pszText && item.pszText != LPSTR_TEXTCALLBACKW && item.cchTextMax > 0) {
-    const int n = std::min(text.GetLength(), item.cchTextMax - 1);
-    std::copy_n(text.GetString(), n, item.pszText);
+    const int n = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(item.cchTextMax - 1)));
+    std::copy_n(text.data(), n, item.pszText);
     item.pszText[n] = u'\0';
   }
   *result = 0;

@@ -64,5 +64,6 @@ class CScannerDlg : public CColoredDlg {
   CFont m_ListFont;
   CString m_StatusText;
   CString m_HintText;
+  std::u16string m_CellText;  // the text a cell asked for last: its room serves the next
   COScopeCtrl m_Chart;
 };

@@ -283,12 +283,15 @@ struct TextHost::Impl {
   }
 
   void ShowTerminal() {
-    int width, height;
-    Size(width, height);
-    const bool full = g_term.redraw != 0 || EndSignals::TakeResize() || width != lastWidth || height != lastHeight;
+    const bool resized = EndSignals::TakeResize() || g_term.redraw != 0;
     g_term.redraw = 0;
     HWND list = FindVisibleListView();
-    if (!MayHaveChanged(list) && drawn && !full && !dirty) return;
+    // The size is asked when the screen may change: a terminal that says nothing of a new size
+    // (SIGWINCH goes to the controlling terminal's programs) is seen at the next reading.
+    if (!MayHaveChanged(list) && drawn && !resized && !dirty) return;
+    int width, height;
+    Size(width, height);
+    const bool full = resized || width != lastWidth || height != lastHeight;
     dirty = false;
     std::vector<std::string> lines;
     if (alone) {
@@ -465,7 +468,10 @@ void TextHost::Pump(int timeoutMs) {
       if (!end && !output.Busy()) impl_->ShowTerminal();  // a key's effect shows at once
     }
   }
-  if (EndSignals::TakeEnd() || output.Gone()) end = true;
+  // The signals' descriptor is drained when it woke the wait (without one, the flag is looked at
+  // each time); a signal that came after wakes the next wait at once.
+  const bool signalled = p[0].fd < 0 || (p[0].revents & POLLIN);
+  if ((signalled && EndSignals::TakeEnd()) || output.Gone()) end = true;
   if (end && !impl_->askedToEnd) {
     impl_->askedToEnd = output.Gone();  // once: the wait no longer waits for a gone output
     AskProgramToEnd();

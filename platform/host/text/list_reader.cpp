@@ -11,8 +11,7 @@ namespace {
 
 constexpr int kMaxColumns = 64;
 constexpr int kMaxCell = 512;
-constexpr int kScratchWidth = 2048;
-constexpr int kScratchHeight = 64;
+constexpr int kRowHeight = 32;  // the cells' height as the owner sees it
 
 HWND FindIn(HWND h) {
   if (!IsWindowVisible(h)) return nullptr;
@@ -22,14 +21,20 @@ HWND FindIn(HWND h) {
   return nullptr;
 }
 
-LRESULT SendCustomDraw(HWND list, NMLVCUSTOMDRAW& cd, DWORD stage) {
-  cd.nmcd.hdr.hwndFrom = list;
-  cd.nmcd.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+// Who hears of the list's custom drawing, and as whom: asked once a reading.
+struct DrawNotifier {
+  HWND list;
+  UINT_PTR id;
+  HWND owner;
+};
+
+LRESULT SendCustomDraw(const DrawNotifier& to, NMLVCUSTOMDRAW& cd, DWORD stage) {
+  cd.nmcd.hdr.hwndFrom = to.list;
+  cd.nmcd.hdr.idFrom = to.id;
   cd.nmcd.hdr.code = NM_CUSTOMDRAW;
   cd.nmcd.dwDrawStage = stage;
-  HWND parent = GetParent(list);
-  if (!parent) return CDRF_DODEFAULT;
-  return SendMessage(parent, WM_NOTIFY, cd.nmcd.hdr.idFrom, reinterpret_cast<LPARAM>(&cd));
+  if (!to.owner) return CDRF_DODEFAULT;
+  return SendMessage(to.owner, WM_NOTIFY, to.id, reinterpret_cast<LPARAM>(&cd));
 }
 
 }  // namespace
@@ -95,32 +100,32 @@ std::vector<std::vector<ListCell>> ReadListCells(HWND list, const std::vector<Li
   COLORREF listBk = static_cast<COLORREF>(SendMessage(list, LVM_GETTEXTBKCOLOR, 0, 0));
   if (listBk == CLR_DEFAULT || listBk == CLR_NONE) listBk = GetSysColor(COLOR_WINDOW);
 
-  // What the owner draws goes into a scratch bitmap; the cells stand on one row at its top. It is
-  // as wide as the columns, since it is made (and cleared) at every read.
+  // The owner draws into a scratch bitmap that shows nothing: one pixel, clipped away, so that
+  // its drawing (the signal bars) costs no more than drawing on a covered window. The cells stand
+  // on one row as wide as the columns.
   int total = 0;
   for (const ListColumn& c : columns) total += std::max(0, c.width);
   HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = dc ? CreateCompatibleBitmap(dc, std::clamp(total, 1, kScratchWidth), kScratchHeight) : nullptr;
+  HBITMAP bitmap = dc ? CreateCompatibleBitmap(dc, 1, 1) : nullptr;
   HGDIOBJ old = bitmap ? SelectObject(dc, bitmap) : nullptr;
-  const int rowHeight = kScratchHeight / 2;
+  if (dc) IntersectClipRect(dc, 0, 0, 0, 0);
 
+  const DrawNotifier owner{list, static_cast<UINT_PTR>(GetDlgCtrlID(list)), GetParent(list)};
   NMLVCUSTOMDRAW cd;
   cd.nmcd.hdc = dc;
-  cd.nmcd.rc = RECT{0, 0, kScratchWidth, rowHeight};
-  const LRESULT listResult = SendCustomDraw(list, cd, CDDS_PREPAINT);
+  cd.nmcd.rc = RECT{0, 0, total, kRowHeight};
+  const LRESULT listResult = SendCustomDraw(owner, cd, CDDS_PREPAINT);
   for (int item = first; item < first + count; ++item) {
     std::vector<ListCell> row;
-    cd.nmcd.rc = RECT{0, 0, total, rowHeight};
+    row.reserve(columns.size());
+    cd.nmcd.rc = RECT{0, 0, total, kRowHeight};
     cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item);
     cd.iSubItem = 0;
     cd.clrText = listText;
     cd.clrTextBk = listBk;
     LRESULT itemResult = CDRF_DODEFAULT;
-    if (!(listResult & CDRF_SKIPDEFAULT) && (listResult & CDRF_NOTIFYITEMDRAW)) {
-      if (dc) SaveDC(dc);
-      itemResult = SendCustomDraw(list, cd, CDDS_ITEMPREPAINT);
-      if (dc) RestoreDC(dc, -1);
-    }
+    if (!(listResult & CDRF_SKIPDEFAULT) && (listResult & CDRF_NOTIFYITEMDRAW))
+      itemResult = SendCustomDraw(owner, cd, CDDS_ITEMPREPAINT);
     const bool rowSkipped = (listResult & CDRF_SKIPDEFAULT) || (itemResult & CDRF_SKIPDEFAULT);
     const COLORREF rowText = cd.clrText == CLR_DEFAULT ? listText : cd.clrText;
     const COLORREF rowBk = cd.clrTextBk == CLR_DEFAULT ? listBk : cd.clrTextBk;
@@ -129,7 +134,7 @@ std::vector<std::vector<ListCell>> ReadListCells(HWND list, const std::vector<Li
       ListCell cell;
       cell.color = rowText;
       cell.skipped = rowSkipped;
-      const RECT box{x, 0, x + columns[col].width, rowHeight};
+      const RECT box{x, 0, x + columns[col].width, kRowHeight};
       x += columns[col].width;
       if (!rowSkipped && (itemResult & CDRF_NOTIFYSUBITEMDRAW)) {
         cd.nmcd.rc = box;
@@ -137,9 +142,7 @@ std::vector<std::vector<ListCell>> ReadListCells(HWND list, const std::vector<Li
         cd.iSubItem = static_cast<int>(col);
         cd.clrText = rowText;
         cd.clrTextBk = rowBk;
-        if (dc) SaveDC(dc);
-        const LRESULT cellResult = SendCustomDraw(list, cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM);
-        if (dc) RestoreDC(dc, -1);
+        const LRESULT cellResult = SendCustomDraw(owner, cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM);
         cell.skipped = (cellResult & CDRF_SKIPDEFAULT) != 0;
         if (cd.clrText != CLR_DEFAULT) cell.color = cd.clrText;
         cell.graphic = cd.nmcd.rc.left > box.left;

@@ -47,10 +47,34 @@ char32_t Next(std::string_view s, std::size_t i, std::size_t& length) {
   return c;
 }
 
-std::string Pad(const std::string& text, int columns, bool right) {
-  const std::string fitted = DisplayWidth(text) > columns ? FitColumns(text, columns - 1) + kEllipsis : text;
-  const std::string space(static_cast<std::size_t>(std::max(0, columns - DisplayWidth(fitted))), ' ');
-  return right ? space + fitted : fitted + space;
+// A text of `width` columns, cut with an ellipsis or filled with blanks to `columns`; `width`
+// becomes the result's.
+// The columns taken by the character at s[i], and its length: ASCII, most of what is shown, at once.
+int WidthAt(std::string_view s, std::size_t i, std::size_t& length) {
+  if (static_cast<unsigned char>(s[i]) < 0x80) {
+    length = 1;
+    return 1;
+  }
+  return Width(Next(s, i, length));
+}
+
+std::string Pad(std::string_view text, int& width, int columns, bool right) {
+  const bool cutting = width > columns;
+  std::string fitted;
+  if (cutting) {
+    fitted = FitColumns(text, columns - 1);
+    width = DisplayWidth(fitted) + DisplayWidth(kEllipsis);
+    fitted += kEllipsis;
+  }
+  const std::string_view shown = cutting ? std::string_view(fitted) : text;
+  const std::size_t space = static_cast<std::size_t>(std::max(0, columns - width));
+  width += static_cast<int>(space);
+  std::string out;
+  out.reserve(shown.size() + space);
+  if (right) out.append(space, ' ');
+  out += shown;
+  if (!right) out.append(space, ' ');
+  return out;
 }
 
 std::string Sgr(COLORREF c, TerminalColors colors) {
@@ -76,15 +100,30 @@ std::string Sgr(COLORREF c, TerminalColors colors) {
   return "\x1b[" + std::to_string(best < 8 ? 30 + best : 90 + best - 8) + "m";
 }
 
-// Appends text of at most `room` columns to line; false once the line is full.
-bool Put(std::string& line, int& used, int width, const std::string& text, const std::string& sgr) {
+// Appends text of `columns` columns, at most `room` of them, to line; false once the line is full.
+bool Put(std::string& line, int& used, int width, std::string_view text, int columns, std::string_view sgr) {
   const int room = width - used;
   if (room <= 0) return false;
-  const std::string fitted = DisplayWidth(text) > room ? FitColumns(text, room) : text;
-  if (!sgr.empty() && !fitted.empty()) line += sgr + fitted + "\x1b[0m";
-  else line += fitted;
-  used += DisplayWidth(fitted);
+  const bool cutting = columns > room;
+  std::string cut;
+  if (cutting) {
+    cut = FitColumns(text, room);
+    columns = DisplayWidth(cut);
+  }
+  const std::string_view fitted = cutting ? std::string_view(cut) : text;
+  if (!sgr.empty() && !fitted.empty()) {
+    line += sgr;
+    line += fitted;
+    line += "\x1b[0m";
+  } else {
+    line += fitted;
+  }
+  used += columns;
   return used < width;
+}
+
+bool Put(std::string& line, int& used, int width, std::string_view text, std::string_view sgr) {
+  return Put(line, used, width, text, DisplayWidth(text), sgr);
 }
 
 bool SameCell(const ListCell& a, const ListCell& b) {
@@ -110,7 +149,20 @@ bool operator==(const ListFrame& a, const ListFrame& b) {
   return true;
 }
 
-std::string TerminalSafe(std::u16string_view text) {
+namespace {
+
+// TerminalSafe, and whether all it made is ASCII (one column a byte).
+// Appends TerminalSafe(text) to out; whether all it appended is ASCII (one column a byte).
+bool AppendSafe(std::string& out, std::u16string_view text) {
+  // Most texts are ASCII, which stays as it is but for its control characters.
+  std::size_t plain = 0;
+  while (plain < text.size() && text[plain] < 0x80) ++plain;
+  const std::size_t start = out.size();
+  out.resize(start + plain, '?');
+  for (std::size_t i = 0; i < plain; ++i)
+    if (text[i] >= 0x20 && text[i] != 0x7F) out[start + i] = static_cast<char>(text[i]);
+  if (plain == text.size()) return true;
+  text.remove_prefix(plain);
   std::u16string clean;
   clean.reserve(text.size());
   ForEachCodePoint(text, [&](char32_t c) {
@@ -122,12 +174,21 @@ std::string TerminalSafe(std::u16string_view text) {
       clean.push_back(static_cast<char16_t>(c));
     }
   });
-  return Utf16ToUtf8(clean);
+  out += Utf16ToUtf8(clean);
+  return false;
+}
+
+}  // namespace
+
+std::string TerminalSafe(std::u16string_view text) {
+  std::string out;
+  AppendSafe(out, text);
+  return out;
 }
 
 int DisplayWidth(std::string_view utf8) {
   int width = 0;
-  for (std::size_t i = 0, n = 0; i < utf8.size(); i += n) width += Width(Next(utf8, i, n));
+  for (std::size_t i = 0, n = 0; i < utf8.size(); i += n) width += WidthAt(utf8, i, n);
   return width;
 }
 
@@ -135,7 +196,7 @@ std::string FitColumns(std::string_view utf8, int columns) {
   int width = 0;
   std::size_t i = 0;
   for (std::size_t n = 0; i < utf8.size(); i += n) {
-    const int w = Width(Next(utf8, i, n));
+    const int w = WidthAt(utf8, i, n);
     if (width + w > columns) break;
     width += w;
   }
@@ -183,20 +244,69 @@ std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int hei
     if (frame.columns[c].width > 0) visible.push_back(c);
   if (visible.size() > 2)
     visible.erase(visible.begin() + 1, visible.begin() + 1 + std::clamp<std::ptrdiff_t>(scrolled, 0, static_cast<std::ptrdiff_t>(visible.size()) - 2));
-  std::vector<std::string> headings;
+  // Each shown text, made safe, with the columns it takes: the headings', then the rows'.
+  // They are kept one after the other in `made`, which is not added to once they are written.
+  std::string made;
+  made.reserve(1024);
+  struct Shown {
+    std::size_t at = 0, size = 0;
+    int columns = 0;
+  };
+  const auto shownOf = [&made](std::u16string_view text) {
+    Shown s{made.size()};
+    const bool ascii = AppendSafe(made, text);
+    s.size = made.size() - s.at;
+    s.columns = ascii ? static_cast<int>(s.size) : DisplayWidth(std::string_view(made).substr(s.at, s.size));
+    return s;
+  };
+  std::vector<Shown> headings;
   std::vector<int> widths;
   for (std::size_t c : visible) {
-    headings.push_back(TerminalSafe(frame.columns[c].heading));
-    widths.push_back(std::min(kMaxCellColumns, DisplayWidth(headings.back())));
+    headings.push_back(shownOf(frame.columns[c].heading));
+    widths.push_back(std::min(kMaxCellColumns, headings.back().columns));
   }
-  std::vector<std::vector<std::string>> texts(static_cast<std::size_t>(shown));
+  std::vector<std::vector<Shown>> texts(static_cast<std::size_t>(shown));
   for (int r = 0; r < shown; ++r) {
+    const auto& row = frame.rows[static_cast<std::size_t>(r)];
+    auto& out = texts[static_cast<std::size_t>(r)];
+    out.reserve(visible.size());
     for (std::size_t k = 0; k < visible.size(); ++k) {
-      const auto& row = frame.rows[static_cast<std::size_t>(r)];
-      texts[static_cast<std::size_t>(r)].push_back(visible[k] < row.size() ? TerminalSafe(row[visible[k]].text) : "");
-      widths[k] = std::min(kMaxCellColumns, std::max(widths[k], DisplayWidth(texts[static_cast<std::size_t>(r)].back())));
+      out.push_back(visible[k] < row.size() ? shownOf(row[visible[k]].text) : Shown{});
+      widths[k] = std::min(kMaxCellColumns, std::max(widths[k], out.back().columns));
     }
   }
+  // A cell in the columns of its column, cut or filled.
+  // The cell's escapes are `base` and then `own`.
+  const auto put = [&](std::string& line, int& used, const Shown& cell, std::size_t k, std::string_view base,
+                       std::string_view own) {
+    const bool right = frame.columns[visible[k]].right;
+    const std::string_view text = std::string_view(made).substr(cell.at, cell.size);
+    if (cell.columns > widths[k] || widths[k] > width - used || used >= width) {
+      int columns = cell.columns;
+      const std::string padded = Pad(text, columns, widths[k], right);
+      return Put(line, used, width, padded, columns, std::string(base) += own);
+    }
+    // Whole and uncut, as most cells are: written in place.
+    const std::size_t space = static_cast<std::size_t>(widths[k] - cell.columns);
+    const bool coloured = !(base.empty() && own.empty()) && (!text.empty() || space > 0);
+    if (coloured) {
+      line += base;
+      line += own;
+    }
+    if (right) line.append(space, ' ');
+    line += text;
+    if (!right) line.append(space, ' ');
+    if (coloured) line += "\x1b[0m";
+    used += widths[k];
+    return used < width;
+  };
+  std::vector<std::pair<COLORREF, std::string>> sgrs;  // the colours met, as escapes
+  const auto sgrOf = [&](COLORREF c) -> const std::string& {
+    for (const auto& [known, escapes] : sgrs)
+      if (known == c) return escapes;
+    sgrs.emplace_back(c, Sgr(c, colors));
+    return sgrs.back().second;
+  };
   // Two spaces between columns when everything fits so, one otherwise.
   int total = 2;
   for (int w : widths) total += w + 2;
@@ -208,26 +318,25 @@ std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int hei
   Put(line, used, width, "  ", "");
   for (std::size_t k = 0; k < visible.size(); ++k) {
     if (k > 0 && !Put(line, used, width, gap, "")) break;
-    if (!Put(line, used, width, Pad(headings[k], widths[k], frame.columns[visible[k]].right), "")) break;
+    if (!put(line, used, headings[k], k, "", "")) break;
   }
   lines.push_back(color ? Reversed(line, used, width) : line);
 
   for (int r = 0; r < shown && static_cast<int>(lines.size()) < height; ++r) {
     const auto& row = frame.rows[static_cast<std::size_t>(r)];
     const bool chosen = frame.first + r == selected;
-    const std::string base = chosen && color ? "\x1b[7m" : "";
+    const std::string_view base = chosen && color ? "\x1b[7m" : "";
     line.clear();
     used = 0;
     const bool mark = marked && !row.empty() && row[0].graphic;
     const std::string before = std::string(chosen && !color ? ">" : " ") + (mark ? kMark : " ");
     Put(line, used, width, chosen && !color ? before : mark ? std::string(kMark) + " " : "  ",
-        mark && color ? base + "\x1b[1;33m" : base);
+        mark && color ? std::string(base) + "\x1b[1;33m" : std::string(base));
     for (std::size_t k = 0; k < visible.size(); ++k) {
       if (k > 0 && !Put(line, used, width, gap, base)) break;
       const ListCell* cell = visible[k] < row.size() ? &row[visible[k]] : nullptr;
-      const std::string sgr = base + (color && cell && cell->ownColor ? Sgr(cell->color, colors) : "");
-      if (!Put(line, used, width, Pad(texts[static_cast<std::size_t>(r)][k], widths[k], frame.columns[visible[k]].right), sgr))
-        break;
+      const std::string_view own = color && cell && cell->ownColor ? std::string_view(sgrOf(cell->color)) : "";
+      if (!put(line, used, texts[static_cast<std::size_t>(r)][k], k, base, own)) break;
     }
     lines.push_back(chosen && color ? Reversed(line, used, width) : line);
   }
@@ -380,73 +489,149 @@ int TerminalScreen::Attr(const std::string& escapes) {
   return static_cast<int>(attrs_.size()) - 1;
 }
 
+namespace {
+
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  int k = 0;
+  do {
+    digits[k++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (k) out += digits[--k];
+}
+
+}  // namespace
+
+bool TerminalScreen::SameClusters(const Line& a, const Line& b, int column) {
+  const Cell& x = a.cells[static_cast<std::size_t>(column)];
+  const Cell& y = b.cells[static_cast<std::size_t>(column)];
+  return x.attr == y.attr && (x.glyph & 0xFF) == kCluster && (y.glyph & 0xFF) == kCluster &&
+         a.clusters[x.glyph >> 8] == b.clusters[y.glyph >> 8];
+}
+
+void TerminalScreen::Append(std::string& out, const Line& line, const Cell& cell) {
+  if ((cell.glyph & 0xFF) == kCluster) {
+    out += line.clusters[cell.glyph >> 8];
+    return;
+  }
+  for (std::uint32_t g = cell.glyph; g; g >>= 8) out += static_cast<char>(g & 0xFF);
+}
+
 std::string TerminalScreen::Update(const std::vector<std::string>& lines, int width, int height, bool clear) {
   if (width <= 0 || height <= 0) return {};
   std::string out;
-  if (clear || static_cast<int>(cells_.size()) != height || cells_[0].size() != static_cast<std::size_t>(width)) {
+  if (clear || static_cast<int>(cells_.size()) != height || cells_[0].cells.size() != static_cast<std::size_t>(width)) {
     out = "\x1b[0m\x1b[H\x1b[2J";
-    cells_.assign(static_cast<std::size_t>(height), std::vector<Cell>(static_cast<std::size_t>(width)));
+    cells_.assign(static_cast<std::size_t>(height), Line{std::vector<Cell>(static_cast<std::size_t>(width)), {}});
     lines_.assign(static_cast<std::size_t>(height), std::string());
   }
+  static const std::string kBlankLine = " ";
   const Cell blank;
+  const auto isBlank = [&](const Cell& c) { return c.glyph == blank.glyph && c.attr == blank.attr; };
   int attr = 0;  // what the terminal has set
-  std::vector<Cell> row(static_cast<std::size_t>(width));
+  Line& row = row_;
   for (int r = 0; r < height; ++r) {
-    const std::string& s = r < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(r)] : blank.text;
+    const std::string& s = r < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(r)] : kBlankLine;
     std::string& made = lines_[static_cast<std::size_t>(r)];
     if (s == made) continue;  // the same line, the same cells
     made = s;
     // The line as cells: each character in the colour set before it.
-    std::fill(row.begin(), row.end(), blank);
+    row.cells.assign(static_cast<std::size_t>(width), blank);
+    row.clusters.clear();
     std::string sgr;
+    int sgrAttr = 0;  // Attr(sgr), once a character stands in it
+    bool sgrKnown = true;
     int col = 0;
     for (std::size_t i = 0, n = 0; i < s.size(); i += n) {
-      if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+      const auto b = static_cast<unsigned char>(s[i]);
+      if (b >= 0x20 && b < 0x80) {  // printable ASCII, most of a screen: one column, one byte
+        n = 1;
+        if (col + 1 > width) break;
+        if (!sgrKnown) {
+          sgrAttr = sgr.empty() ? 0 : Attr(sgr);
+          sgrKnown = true;
+        }
+        row.cells[static_cast<std::size_t>(col++)] = Cell{b, sgrAttr};
+        continue;
+      }
+      if (b == 0x1b && i + 1 < s.size() && s[i + 1] == '[') {
         std::size_t j = i + 2;
         while (j < s.size() && !(s[j] >= 0x40 && s[j] <= 0x7E)) ++j;
         n = j + 1 - i;
         if (j < s.size() && s[j] == 'm') {
           if (j == i + 2 || s.compare(i, n, "\x1b[0m") == 0) sgr.clear();
           else sgr.append(s, i, n);
+          sgrKnown = false;
         }
         continue;
       }
-      const int w = Width(Next(s, i, n));
+      const int w = WidthAt(s, i, n);
       if (w == 0) {
         int lead = col - 1;
-        while (lead > 0 && row[static_cast<std::size_t>(lead)].text.empty()) --lead;
-        if (lead >= 0) row[static_cast<std::size_t>(lead)].text.append(s, i, n);
+        while (lead > 0 && row.cells[static_cast<std::size_t>(lead)].glyph == 0) --lead;
+        if (lead >= 0) {
+          Cell& c = row.cells[static_cast<std::size_t>(lead)];
+          if ((c.glyph & 0xFF) != kCluster) {
+            std::string text;
+            Append(text, row, c);
+            row.clusters.push_back(std::move(text));
+            c.glyph = kCluster | static_cast<std::uint32_t>(row.clusters.size() - 1) << 8;
+          }
+          row.clusters[c.glyph >> 8].append(s, i, n);
+        }
         continue;
       }
       if (col + w > width) break;
-      const int a = sgr.empty() ? 0 : Attr(sgr);
-      row[static_cast<std::size_t>(col)].text.assign(s, i, n);
-      row[static_cast<std::size_t>(col)].attr = a;
-      if (w == 2) row[static_cast<std::size_t>(col) + 1] = Cell{"", a};
+      if (!sgrKnown) {
+        sgrAttr = sgr.empty() ? 0 : Attr(sgr);
+        sgrKnown = true;
+      }
+      Cell& c = row.cells[static_cast<std::size_t>(col)];
+      c.attr = sgrAttr;
+      c.glyph = 0;
+      bool packed = true;  // no byte that the number cannot stand for
+      for (std::size_t k = n; k > 0; --k) {
+        const auto byte = static_cast<unsigned char>(s[i + k - 1]);
+        packed = packed && byte != 0;
+        c.glyph = c.glyph << 8 | byte;
+      }
+      if (!packed || (c.glyph & 0xFF) == kCluster) {
+        row.clusters.push_back(s.substr(i, n));
+        c.glyph = kCluster | static_cast<std::uint32_t>(row.clusters.size() - 1) << 8;
+      }
+      if (w == 2) row.cells[static_cast<std::size_t>(col) + 1] = Cell{0, sgrAttr};
       col += w;
     }
-    std::vector<Cell>& old = cells_[static_cast<std::size_t>(r)];
+    Line& old = cells_[static_cast<std::size_t>(r)];
     int tail = width;  // from here on the line is blank
-    while (tail > 0 && row[static_cast<std::size_t>(tail) - 1] == blank) --tail;
+    while (tail > 0 && isBlank(row.cells[static_cast<std::size_t>(tail) - 1])) --tail;
     int cursor = -1;  // the column the cursor stands at on this line, when known
     for (int c = 0; c < width; ++c) {
-      if (row[static_cast<std::size_t>(c)] == old[static_cast<std::size_t>(c)]) continue;
+      if (Same(row, old, c)) continue;
       // A run of changes, with gaps of up to three unchanged cells written over rather than jumped.
       int start = c;
-      if (start > 0 && row[static_cast<std::size_t>(start)].text.empty()) --start;  // a wide character's right half
+      if (start > 0 && row.cells[static_cast<std::size_t>(start)].glyph == 0) --start;  // a wide character's right half
       int last = c;
       for (int k = c + 1; k < width && k <= last + 4; ++k)
-        if (row[static_cast<std::size_t>(k)] != old[static_cast<std::size_t>(k)]) last = k;
-      if (cursor != start) out += "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(start + 1) + "H";
+        if (!Same(row, old, k)) last = k;
+      if (cursor != start) {
+        out += "\x1b[";
+        AppendNumber(out, r + 1);
+        out += ';';
+        AppendNumber(out, start + 1);
+        out += 'H';
+      }
       const int end = std::min(last + 1, tail);
       for (int k = start; k < end; ++k) {
-        const Cell& cell = row[static_cast<std::size_t>(k)];
-        if (cell.text.empty()) continue;
+        const Cell& cell = row.cells[static_cast<std::size_t>(k)];
+        if (cell.glyph == 0) continue;
         if (cell.attr != attr) {
-          out += "\x1b[0m" + attrs_[static_cast<std::size_t>(cell.attr)];
+          out += "\x1b[0m";
+          out += attrs_[static_cast<std::size_t>(cell.attr)];
           attr = cell.attr;
         }
-        out += cell.text;
+        Append(out, row, cell);
       }
       if (last + 1 > tail) {
         if (attr != 0) out += "\x1b[0m";
@@ -457,7 +642,8 @@ std::string TerminalScreen::Update(const std::vector<std::string>& lines, int wi
       cursor = end;
       c = last;
     }
-    old.swap(row);
+    old.cells.swap(row.cells);
+    old.clusters.swap(row.clusters);
   }
   if (attr != 0) out += "\x1b[0m";
   return out;

@@ -5,6 +5,7 @@
 // screen to the next. Pure functions of what was read from the list, but for the screen kept.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -77,17 +78,33 @@ class TerminalScreen {
   std::string Update(const std::vector<std::string>& lines, int width, int height, bool clear);
 
  private:
+  // A cell as a number: the UTF-8 bytes of its one character (none: the right half of the wide
+  // character before it), or kCluster and the place in its line's `clusters` of a character with
+  // combining marks; and the colouring it stands in.
   struct Cell {
-    std::string text = " ";  // empty: the right half of the wide character before it
-    int attr = 0;            // the escapes that colour it since the last reset, in attrs_
-    bool operator==(const Cell&) const = default;
+    std::uint32_t glyph = ' ';
+    int attr = 0;  // the escapes that colour it since the last reset, in attrs_
   };
+  struct Line {
+    std::vector<Cell> cells;
+    std::vector<std::string> clusters;
+  };
+  static constexpr std::uint32_t kCluster = 0xFF;  // a byte no UTF-8 text starts with
+  static bool Same(const Line& a, const Line& b, int column) {
+    const Cell& x = a.cells[static_cast<std::size_t>(column)];
+    const Cell& y = b.cells[static_cast<std::size_t>(column)];
+    if (x.glyph == y.glyph && x.attr == y.attr && (x.glyph & 0xFF) != kCluster) return true;
+    return SameClusters(a, b, column);
+  }
+  // Whether two cells are characters with combining marks, the same in the same colouring.
+  static bool SameClusters(const Line& a, const Line& b, int column);
+  static void Append(std::string& out, const Line& line, const Cell& cell);
   int Attr(const std::string& escapes);
 
-  std::vector<std::vector<Cell>> cells_;
+  std::vector<Line> cells_;
   std::vector<std::string> lines_;         // what made each line of cells_
   std::vector<std::string> attrs_{""};     // the colourings seen, the first none
-
+  Line row_;                                // the line being made, kept for its room
 };
 // One block of the piped form: each row's cells, sanitised, joined by tabs; then a blank line.
 std::string RenderBlock(const std::vector<std::vector<std::u16string>>& rows);

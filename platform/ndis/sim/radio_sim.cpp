@@ -22,13 +22,16 @@ std::vector<RadioAdapter> ScenarioRadio::Adapters() {
 ULONGLONG ScenarioRadio::BeginScan(std::u16string_view, ULONGLONG now) { return now + m_scenario.scanMs; }
 
 std::vector<BYTE> ScenarioRadio::ScanResult(std::u16string_view, ULONGLONG at) {
-  std::vector<BssDescription> seen;
-  for (std::size_t i = 0; i < m_scenario.networks.size(); ++i) {
-    if (auto rssi = SignalAt(m_scenario, i, at)) seen.push_back(DescribeNetwork(m_scenario.networks[i], *rssi, at));
-  }
+  m_described.resize(m_scenario.networks.size());
   std::vector<HeardBss> heard;
-  heard.reserve(seen.size());
-  for (const auto& bss : seen) heard.push_back({&bss, 0});  // all heard as the scan completed
+  for (std::size_t i = 0; i < m_scenario.networks.size(); ++i) {
+    const auto rssi = SignalAt(m_scenario, i, at);
+    if (!rssi) continue;
+    BssDescription& d = m_described[i];
+    if (d.ies.empty()) d = DescribeNetwork(m_scenario.networks[i], *rssi, at);
+    else Redescribe(d, m_scenario.networks[i], *rssi, at);
+    heard.push_back({&d, 0});  // all heard as the scan completed
+  }
   return EncodeHeardBssidList(heard, "ScenarioRadio");
 }
 
@@ -37,12 +40,14 @@ std::optional<std::array<BYTE, 6>> ScenarioRadio::AssociatedBssid(std::u16string
   if (!a) return std::nullopt;
   auto bssid = AssociatedAt(*a, now);
   if (!bssid) return std::nullopt;
-  // An access point out of range is no longer associated.
-  for (std::size_t i = 0; i < m_scenario.networks.size(); ++i) {
-    if (m_scenario.networks[i].bssid == *bssid) {
-      if (!SignalAt(m_scenario, i, now)) return std::nullopt;
-      return bssid;
-    }
+  // An access point out of range is no longer associated. The list asks for every name it shows,
+  // so the network found last is looked at first.
+  const auto& networks = m_scenario.networks;
+  if (m_associated >= networks.size() || networks[m_associated].bssid != *bssid) {
+    m_associated = 0;
+    while (m_associated < networks.size() && networks[m_associated].bssid != *bssid) ++m_associated;
+    if (m_associated == networks.size()) return std::nullopt;
   }
-  return std::nullopt;
+  if (!SignalAt(m_scenario, m_associated, now)) return std::nullopt;
+  return bssid;
 }

@@ -18,4 +18,7 @@ class ScenarioRadio : public IRadioSource {
  private:
   const ScenarioAdapter* Find(std::u16string_view adapter) const;
   Scenario m_scenario;
+  // Each network's entry as the last scan that heard it described it (none yet: no elements).
+  std::vector<BssDescription> m_described;
+  std::size_t m_associated = 0;  // the network an association named last
 };

@@ -694,12 +694,26 @@ std::optional<MacAddress> AssociatedAt(const ScenarioAdapter& adapter, ULONGLONG
   return current;
 }
 
+namespace {
+
+// The beacon's timestamp: the access point's timer in microseconds, from a start of its own.
+void PutTimestamp(std::vector<BYTE>& ies, const ScenarioNetwork& n, ULONGLONG t) {
+  const ULONGLONG tsf = t * 1000 + (Mix(n.bssid[3] | (n.bssid[4] << 8) | (n.bssid[5] << 16)) & 0xFFFFFFFFFFULL);
+  for (int i = 0; i < 8; ++i) ies[static_cast<std::size_t>(i)] = static_cast<BYTE>(tsf >> (8 * i));
+}
+
+LONG ReportedRssi(const ScenarioNetwork& n, LONG rssi) {
+  return n.rssiHigh16 ? static_cast<LONG>(static_cast<DWORD>(static_cast<WORD>(static_cast<SHORT>(rssi))) << 16) : rssi;
+}
+
+}  // namespace
+
 std::vector<BYTE> BeaconBody(const ScenarioNetwork& n, ULONGLONG t) {
   std::vector<BYTE> ies;
   ies.reserve(256);
-  // Fixed fields: the access point's timer in microseconds, beacon interval 100 TU, capabilities.
-  ULONGLONG tsf = t * 1000 + (Mix(n.bssid[3] | (n.bssid[4] << 8) | (n.bssid[5] << 16)) & 0xFFFFFFFFFFULL);
-  for (int i = 0; i < 8; ++i) ies.push_back(static_cast<BYTE>(tsf >> (8 * i)));
+  // Fixed fields: the timestamp, beacon interval 100 TU, capabilities.
+  ies.resize(8);
+  PutTimestamp(ies, n, t);
   ies.push_back(100);
   ies.push_back(0);
   WORD capability = n.adhoc ? 0x0002 : 0x0001;  // IBSS or ESS
@@ -772,7 +786,7 @@ BssDescription DescribeNetwork(const ScenarioNetwork& n, LONG rssi, ULONGLONG t)
   d.ssidLength = n.hidden == SimHidden::Empty ? 0 : static_cast<ULONG>(n.ssid.size());
   if (n.hidden == SimHidden::No) std::copy(n.ssid.begin(), n.ssid.end(), d.ssid.begin());
   d.privacy = n.security == SimSecurity::Open ? 0 : 1;
-  d.rssi = n.rssiHigh16 ? static_cast<LONG>(static_cast<DWORD>(static_cast<WORD>(static_cast<SHORT>(rssi))) << 16) : rssi;
+  d.rssi = ReportedRssi(n, rssi);
   d.networkTypeInUse = n.bandGHz == 2 ? Ndis802_11OFDM24 : Ndis802_11OFDM5;
   d.dsConfig = n.dsConfigChannel ? static_cast<ULONG>(n.channel) : ChannelToKHz(n.bandGHz, n.channel);
   d.infrastructureMode = n.adhoc ? Ndis802_11IBSS : Ndis802_11Infrastructure;
@@ -782,4 +796,9 @@ BssDescription DescribeNetwork(const ScenarioNetwork& n, LONG rssi, ULONGLONG t)
   else std::copy(std::begin(k5), std::end(k5), d.supportedRates.begin());
   d.ies = BeaconBody(n, t);
   return d;
+}
+
+void Redescribe(BssDescription& d, const ScenarioNetwork& n, LONG rssi, ULONGLONG t) {
+  d.rssi = ReportedRssi(n, rssi);
+  PutTimestamp(d.ies, n, t);
 }

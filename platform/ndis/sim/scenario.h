@@ -70,6 +70,9 @@ std::string_view DefaultScenarioJson();
 std::optional<LONG> SignalAt(const Scenario& scenario, std::size_t index, ULONGLONG t);
 // The driver entry of a network as a beacon received at time t with the given signal carries it.
 BssDescription DescribeNetwork(const ScenarioNetwork& network, LONG rssi, ULONGLONG t);
+// The same entry as DescribeNetwork(network, rssi, t) gives, from one it gave for another signal
+// and time: a beacon differs from the one before in its signal and its timestamp only.
+void Redescribe(BssDescription& description, const ScenarioNetwork& network, LONG rssi, ULONGLONG t);
 // The beacon body: fixed fields and the elements of the network's kind.
 std::vector<BYTE> BeaconBody(const ScenarioNetwork& network, ULONGLONG t);
 // Whether the adapter is plugged in at time t.

@@ -8,7 +8,10 @@
 #include "platform/ui/controls/listview.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/ustring.h"
@@ -164,23 +167,26 @@ void ScrollTo(HWND hwnd, ListState* st, int top, int x) {
 
 // ---- texts ------------------------------------------------------------------------------------------
 
-std::u16string CellText(HWND hwnd, int item, int subItem) {
-  char16_t buffer[kTextMax] = {};
+// The cell's text: in `buffer`, or in the handler's own storage, which the caller reads before it
+// sends another notification.
+using TextBuffer = std::array<char16_t, kTextMax>;
+std::u16string_view CellText(HWND hwnd, int item, int subItem, TextBuffer& buffer) {
+  buffer.fill(u'\0');
   NMLVDISPINFOW info;
   info.item.mask = LVIF_TEXT;
   info.item.iItem = item;
   info.item.iSubItem = subItem;
-  info.item.pszText = buffer;
+  info.item.pszText = buffer.data();
   info.item.cchTextMax = kTextMax;
   Notify(hwnd, LVN_GETDISPINFOW, &info);
   const char16_t* text = info.item.pszText;
   if (!text || text == LPSTR_TEXTCALLBACKW) return {};
   // Our own buffer is read within its size whatever the handler wrote; a pointer of the handler's
   // own only up to its terminator, and never beyond a generous bound.
-  const std::size_t limit = text == buffer ? static_cast<std::size_t>(kTextMax - 1) : static_cast<std::size_t>(kForeignTextMax);
+  const std::size_t limit = text == buffer.data() ? static_cast<std::size_t>(kTextMax - 1) : static_cast<std::size_t>(kForeignTextMax);
   std::size_t n = 0;
   while (n < limit && text[n]) ++n;
-  return std::u16string(text, n);
+  return {text, n};
 }
 
 // ---- painting ---------------------------------------------------------------------------------------
@@ -193,28 +199,34 @@ UINT ColumnFormat(int fmt) {
   }
 }
 
-void DrawCellText(HDC dc, const std::u16string& text, RECT r, const RECT& clip, UINT align) {
+// A cell's text inside its padding. The DC is clipped to the band or row the cell is in, and
+// DrawText clips to its own rectangle: the text needs no clip of its own.
+void DrawCellText(HDC dc, std::u16string_view text, RECT r, UINT align) {
   if (text.empty()) return;
   r.left += kCellPadding;
   r.right -= kCellPadding;
-  RECT c;
-  if (r.right <= r.left || !IntersectRect(&c, &r, &clip)) return;
+  if (r.right <= r.left) return;
   constexpr UINT kFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
-  // DrawText clips to its own rectangle, so a cell wholly inside `clip` (most of them) needs no
-  // clip of its own: saving and restoring the DC per cell was a good part of a repaint.
-  if (EqualRect(&c, &r)) {
-    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, align | kFormat);
-    return;
-  }
-  SaveDC(dc);
-  IntersectClipRect(dc, c.left, c.top, c.right, c.bottom);
-  DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, align | kFormat);
-  RestoreDC(dc, -1);
+  DrawText(dc, text.data(), static_cast<int>(text.size()), &r, align | kFormat);
 }
+
+// Clips the DC to a band of the list for the life of the object.
+class ClipScope {
+ public:
+  ClipScope(HDC dc, const RECT& r) : dc_(dc), saved_(SaveDC(dc)) { IntersectClipRect(dc, r.left, r.top, r.right, r.bottom); }
+  ~ClipScope() { RestoreDC(dc_, saved_); }
+  ClipScope(const ClipScope&) = delete;
+  ClipScope& operator=(const ClipScope&) = delete;
+
+ private:
+  HDC dc_;
+  int saved_;
+};
 
 void PaintHeader(HDC dc, const ListState* st, const Geometry& g) {
   if (g.rows.top <= 0) return;
   RECT band{0, 0, g.rows.right, g.rows.top};
+  ClipScope inBand(dc, band);
   FillRect(dc, &band, GetSysColorBrush(COLOR_BTNFACE));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
@@ -226,7 +238,7 @@ void PaintHeader(HDC dc, const ListState* st, const Geometry& g) {
     if (cell.right <= 0 || cell.left >= band.right) continue;
     RECT text = cell;
     text.left += 2;
-    DrawCellText(dc, c.text, text, band, ColumnFormat(c.fmt));
+    DrawCellText(dc, c.text, text, ColumnFormat(c.fmt));
     RECT sep{cell.right - 1, 2, cell.right, band.bottom - 3};
     FillRect(dc, &sep, line);
   }
@@ -239,24 +251,29 @@ LRESULT SendCustomDraw(HWND hwnd, NMLVCUSTOMDRAW* cd, DWORD stage) {
   return Notify(hwnd, NM_CUSTOMDRAW, cd);
 }
 
-// A pre-paint notification whose handler may change the DC: its changes are undone afterwards, and
-// a font it selected with CDRF_NEWFONT comes back in `font` for the control's own drawing.
-LRESULT SendPrePaint(HWND hwnd, HDC dc, NMLVCUSTOMDRAW* cd, DWORD stage, const RECT& clip, HFONT* font) {
+// A pre-paint notification whose handler may change the DC (clipped to the row): its changes are
+// undone afterwards, and a font it selected with CDRF_NEWFONT comes back in `font` for the
+// control's own drawing.
+LRESULT SendPrePaint(HWND hwnd, HDC dc, NMLVCUSTOMDRAW* cd, DWORD stage, HFONT* font) {
   SaveDC(dc);
-  IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
   const LRESULT result = SendCustomDraw(hwnd, cd, stage);
   if (result & CDRF_NEWFONT) *font = static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));
   RestoreDC(dc, -1);
   return result;
 }
 
+// What a row draws, and what its handler draws before it, stays in the row (one clip for the row:
+// a clip per cell was a good part of a repaint); post-paint notifications get the paint's DC.
 void PaintRow(HWND hwnd, HDC dc, const ListState* st, const Geometry& g, int item, LRESULT listResult) {
   const int y = g.rows.top + (item - st->top) * st->rowHeight;
   const COLORREF defaultText = Resolve(st->textColor, COLOR_WINDOWTEXT);
   const COLORREF defaultBk = st->textBkColor == CLR_DEFAULT ? Resolve(st->bkColor, COLOR_WINDOW) : st->textBkColor;
   RECT rowArea{g.rows.left, y, g.rows.right, y + st->rowHeight};
+  std::optional<ClipScope> inRow(std::in_place, dc, rowArea);
   const COLORREF rowFill = Resolve(st->bkColor, COLOR_WINDOW);
   FillSolid(dc, rowArea, rowFill);
+  // The cells' texts are drawn over their backgrounds; a handler's change comes undone before them.
+  SetBkMode(dc, TRANSPARENT);
 
   NMLVCUSTOMDRAW cd;
   cd.nmcd.hdc = dc;
@@ -266,7 +283,7 @@ void PaintRow(HWND hwnd, HDC dc, const ListState* st, const Geometry& g, int ite
   cd.clrTextBk = defaultBk;
   LRESULT itemResult = CDRF_DODEFAULT;
   HFONT rowFont = nullptr;
-  if (listResult & CDRF_NOTIFYITEMDRAW) itemResult = SendPrePaint(hwnd, dc, &cd, CDDS_ITEMPREPAINT, rowArea, &rowFont);
+  if (listResult & CDRF_NOTIFYITEMDRAW) itemResult = SendPrePaint(hwnd, dc, &cd, CDDS_ITEMPREPAINT, &rowFont);
   if (itemResult & CDRF_SKIPDEFAULT) return;
   const COLORREF rowText = cd.clrText == CLR_DEFAULT ? defaultText : cd.clrText;
   const COLORREF rowBk = cd.clrTextBk == CLR_DEFAULT ? defaultBk : cd.clrTextBk;
@@ -287,7 +304,7 @@ void PaintRow(HWND hwnd, HDC dc, const ListState* st, const Geometry& g, int ite
       cd.iSubItem = c.subItem;
       cd.clrText = rowText;
       cd.clrTextBk = rowBk;
-      const LRESULT cellResult = SendPrePaint(hwnd, dc, &cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM, rowArea, &cellFont);
+      const LRESULT cellResult = SendPrePaint(hwnd, dc, &cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM, &cellFont);
       if (cellResult & CDRF_SKIPDEFAULT) continue;
       // The handler may have narrowed the cell (to draw beside the text); never widened past it.
       IntersectRect(&textRect, &cd.nmcd.rc, &cell);
@@ -297,17 +314,20 @@ void PaintRow(HWND hwnd, HDC dc, const ListState* st, const Geometry& g, int ite
     }
     RECT fill;
     if (bk != CLR_NONE && bk != rowFill && IntersectRect(&fill, &textRect, &rowArea)) FillSolid(dc, fill, bk);
-    SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, text);
     {
       FontScope handlersFont(dc, cellFont);
-      DrawCellText(dc, CellText(hwnd, item, c.subItem), textRect, rowArea, ColumnFormat(c.fmt));
+      TextBuffer buffer;
+      DrawCellText(dc, CellText(hwnd, item, c.subItem, buffer), textRect, ColumnFormat(c.fmt));
     }
     if (postPaint) {
       cd.nmcd.rc = cell;
+      inRow.reset();
       SendCustomDraw(hwnd, &cd, CDDS_ITEMPOSTPAINT | CDDS_SUBITEM);
+      inRow.emplace(dc, rowArea);
     }
   }
+  inRow.reset();
   if (itemResult & CDRF_NOTIFYPOSTPAINT) {
     cd.nmcd.rc = RECT{-st->xOffset, y, g.totalWidth - st->xOffset, y + st->rowHeight};
     cd.iSubItem = 0;
@@ -646,15 +666,18 @@ LRESULT CALLBACK_ListView(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (!item || !item->pszText || item->cchTextMax <= 0 || static_cast<int>(wParam) < 0 ||
           static_cast<int>(wParam) >= st->count)
         return 0;
-      const std::u16string text = CellText(hwnd, static_cast<int>(wParam), item->iSubItem);
+      TextBuffer buffer;
+      const std::u16string_view text = CellText(hwnd, static_cast<int>(wParam), item->iSubItem, buffer);
       WideCopy(item->pszText, static_cast<std::size_t>(item->cchTextMax), text);
       return static_cast<LRESULT>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(item->cchTextMax - 1)));
     }
     case LVM_GETITEMW: {
       auto* item = reinterpret_cast<LVITEMW*>(lParam);
       if (!item || item->iItem < 0 || item->iItem >= st->count) return FALSE;
-      if ((item->mask & LVIF_TEXT) && item->pszText && item->cchTextMax > 0)
-        WideCopy(item->pszText, static_cast<std::size_t>(item->cchTextMax), CellText(hwnd, item->iItem, item->iSubItem));
+      if ((item->mask & LVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
+        TextBuffer buffer;
+        WideCopy(item->pszText, static_cast<std::size_t>(item->cchTextMax), CellText(hwnd, item->iItem, item->iSubItem, buffer));
+      }
       if (item->mask & LVIF_STATE) item->state = 0;
       return TRUE;
     }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "platform/fw/afxwin.h"
 #include "platform/kernel/resources.h"
 #include "platform/ui/input.h"
@@ -192,6 +197,25 @@ TEST_F(FwTest, FormatBuildsWideTextFromArguments) {
   const char16_t outside[] = u"%s%n%d";  // a network name is data, never a format
   s.Format(u"%s", outside);
   EXPECT_EQ(s, CString(outside));
+}
+
+// Numbers come out as the C library prints them, whichever way they are made.
+TEST_F(FwTest, FormatWritesNumbersAsPrintfDoes) {
+  const char* const formats[] = {"%d", "%i", "%5d", "%05d", "%02d", "%-4d", "%+d", "% d", "%u",
+                                 "%02x", "%X", "%8X", "%o", "%03o", "%.3d", "%#x", "%-05d"};
+  const int values[] = {0, 7, -7, 255, -1000, INT_MIN, INT_MAX};
+  for (const char* format : formats)
+    for (int v : values) {
+      char expected[64];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+      std::snprintf(expected, sizeof expected, format, v);  // the table's own formats
+#pragma GCC diagnostic pop
+      CString s;
+      const std::u16string wide(format, format + std::strlen(format));
+      s.Format(wide.c_str(), v);
+      EXPECT_EQ(s, CString(std::u16string(expected, expected + std::strlen(expected)).c_str())) << format << " of " << v;
+    }
 }
 
 }  // namespace

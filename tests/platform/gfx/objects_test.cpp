@@ -1,6 +1,8 @@
 // Objects, DC state, clipping, origins, regions and system colours.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gfx_test_util.h"
 #include "platform/base/lasterror.h"
 
@@ -106,6 +108,39 @@ TEST(GdiObjects, SaveAndRestoreBringBackTheState) {
   EXPECT_EQ(box, (RECT{0, 0, 10, 10}));
   EXPECT_FALSE(RestoreDC(c.dc, -1));
   DeleteObject(red);
+}
+
+// Saves stack up, whether or not the state changed between them, and a restore to any level
+// brings back that level's state and drops the levels above it.
+TEST(GdiObjects, NestedSavesComeBackAtTheirOwnLevel) {
+  Canvas c(10, 10);
+  SetTextColor(c.dc, RGB(1, 1, 1));
+  const int first = SaveDC(c.dc);
+  const int second = SaveDC(c.dc);  // the same state saved twice
+  SetTextColor(c.dc, RGB(2, 2, 2));
+  IntersectClipRect(c.dc, 0, 0, 5, 5);
+  const int third = SaveDC(c.dc);
+  SetTextColor(c.dc, RGB(3, 3, 3));
+  const int fourth = SaveDC(c.dc);  // nothing changes after it
+  EXPECT_EQ(std::vector<int>({first, second, third, fourth}), std::vector<int>({1, 2, 3, 4}));
+  RECT box{};
+  EXPECT_TRUE(RestoreDC(c.dc, fourth));
+  EXPECT_EQ(GetTextColor(c.dc), RGB(3, 3, 3));
+  EXPECT_TRUE(RestoreDC(c.dc, -1));
+  EXPECT_EQ(GetTextColor(c.dc), RGB(2, 2, 2));
+  GetClipBox(c.dc, &box);
+  EXPECT_EQ(box, (RECT{0, 0, 5, 5}));
+  EXPECT_FALSE(RestoreDC(c.dc, third)) << "restored already";
+  EXPECT_TRUE(RestoreDC(c.dc, second));
+  EXPECT_EQ(GetTextColor(c.dc), RGB(1, 1, 1));
+  GetClipBox(c.dc, &box);
+  EXPECT_EQ(box, (RECT{0, 0, 10, 10}));
+  SetTextColor(c.dc, RGB(4, 4, 4));
+  EXPECT_EQ(SaveDC(c.dc), 2) << "the levels above the restored one are gone";
+  SetTextColor(c.dc, RGB(5, 5, 5));
+  EXPECT_TRUE(RestoreDC(c.dc, first));
+  EXPECT_EQ(GetTextColor(c.dc), RGB(1, 1, 1));
+  EXPECT_FALSE(RestoreDC(c.dc, -1));
 }
 
 TEST(GdiObjects, ClipAndViewportOriginLimitAndMoveDrawing) {

@@ -358,6 +358,15 @@ TEST(TextScreen, AScreenIsWrittenAsTheCellsThatChanged) {
   wide.Update({"abcd"}, 10, 1, true);
   EXPECT_EQ(wide.Update({"a\u4E00d"}, 10, 1, false), "\x1b[1;2H\u4E00");
   EXPECT_EQ(wide.Update({"abcd"}, 10, 1, false), "\x1b[1;2Hbc");
+  // A combining mark belongs to the cell of the character before it: a mark that comes, changes
+  // or goes rewrites that cell with its marks, and one that stays writes nothing.
+  TerminalScreen marks;
+  marks.Update({"cafe"}, 10, 1, true);
+  EXPECT_EQ(marks.Update({"cafe\u0301"}, 10, 1, false), "\x1b[1;4He\u0301");
+  EXPECT_EQ(marks.Update({"cafe\u0301"}, 10, 1, false), "");
+  EXPECT_EQ(marks.Update({"cafe\u0308"}, 10, 1, false), "\x1b[1;4He\u0308");
+  EXPECT_EQ(marks.Update({"cafe"}, 10, 1, false), "\x1b[1;4He");
+  EXPECT_EQ(marks.Update({"a\u4E00\u0301b"}, 10, 1, false), "\x1b[1;1Ha\u4E00\u0301b");
 }
 
 TEST(TextPipe, ABlockIsTabSeparatedRowsAndABlankLine) {
