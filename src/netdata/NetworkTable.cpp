@@ -503,7 +503,7 @@ LONG CNetworkTable::FindId(ULONGLONG address, DWORD tag) const {
 }
 
 bool CNetworkTable::ReserveIndex(std::size_t count) {
-  // At most three quarters full: a search reads a line of slots or two, and a record only where
+  // At most four fifths full: a search reads a line of slots or two, and a record only where
   // the tag matches.
   if (count * 5 <= m_Index.size() * 4) return true;
   unsigned bits = std::max(m_IndexBits, 4u);
