@@ -594,6 +594,7 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
   const bool hidePeer = Setting(m_Settings, CSettings::HidePeer, 0);
   const bool soundOff = Setting(m_Settings, CSettings::SoundOff, 1);
   CLock lock(m_Lock);
+  m_LastIndex = -1;
   // Every record goes absent: the last merge's finds lose their bits.
   if (m_FoundLost)
     std::fill(m_Present.begin(), m_Present.end(), 0);
@@ -704,8 +705,15 @@ bool CNetworkTable::GetById(LONG id, NETWORK_INFO& record) const {
 
 bool CNetworkTable::GetByIndex(int index, NETWORK_INFO& record) const {
   CLock lock(m_Lock);
+  if (index >= 0 && index == m_LastIndex) {
+    record = m_LastInfo;
+    return true;
+  }
   if (index < 0 || static_cast<std::size_t>(index) >= m_Display.size()) return false;
-  return GetById(m_Display[static_cast<std::size_t>(index)], record);
+  if (!GetById(m_Display[static_cast<std::size_t>(index)], m_LastInfo)) return false;
+  m_LastIndex = index;
+  record = m_LastInfo;
+  return true;
 }
 
 void CNetworkTable::RebuildList(int& visibleCount, int& activeCount) {
@@ -713,6 +721,7 @@ void CNetworkTable::RebuildList(int& visibleCount, int& activeCount) {
   const bool hidePeer = Setting(m_Settings, CSettings::HidePeer, 0);
   const BYTE hidden = (hideWep ? kSecured : 0) | (hidePeer ? kNotAccessPoint : 0);
   CLock lock(m_Lock);
+  m_LastIndex = -1;
   // One walk: present records from the front, the others from the back (then turned round and
   // moved up behind the present ones), so the list needs no second buffer. It grows by an eighth
   // when it must, not to twice its size: little slack in a large table.
@@ -741,6 +750,7 @@ void CNetworkTable::RebuildList(int& visibleCount, int& activeCount) {
 
 void CNetworkTable::PurgeStale() {
   CLock lock(m_Lock);
+  m_LastIndex = -1;
   if (m_ActiveCount == 0) return;  // no present record: nothing can have a twin
   const DATE now = Now();
   std::vector<LONG> dropped;
@@ -819,6 +829,7 @@ std::size_t CNetworkTable::OwnBytes() const {
 
 void CNetworkTable::RemoveAll() {
   CLock lock(m_Lock);
+  m_LastIndex = -1;
   m_Blocks.clear();
   m_BlockLive.clear();
   m_Present.clear();

@@ -194,6 +194,10 @@ class CNetworkTable {
   std::size_t m_ActiveCount = 0;  // records the last merge found
   // The display list names records by id, so a position whose record was purged reads as not found.
   std::vector<LONG> m_Display;
+  // The record GetByIndex gave last, for the next call about the same position (a list asks for
+  // each cell of a row in turn); every change to the table forgets it.
+  mutable int m_LastIndex = -1;
+  mutable NETWORK_INFO m_LastInfo{};
   std::unordered_map<LONG, std::u16string> m_LongNames;
   std::unordered_map<LONG, VALUES> m_Wide;
   LONG m_NextId = 0;

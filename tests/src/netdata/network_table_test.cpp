@@ -233,6 +233,39 @@ TEST_F(NetworkTable, PurgedIdsAreNeverGivenAgainAndReadAsNotFound) {
   EXPECT_EQ(ById(0).MacAddress[5], 9);
 }
 
+// The list reads the cells of a row one after another: a position read again gives what the
+// table holds now, after a merge, a rebuild, a purge or emptying it in between.
+TEST_F(NetworkTable, APositionReadAgainFollowsEveryChange) {
+  Merge({Entry(1, u"Home", -60), Entry(2, u"Cafe", -70)});
+  const std::vector<LONG> listed = Listed();
+  ASSERT_EQ(listed.size(), 2u);
+  const int home = listed[0] == 0 ? 0 : 1;  // the position of "Home" (id 0)
+  NETWORK_INFO r{};
+  ASSERT_TRUE(table->GetByIndex(home, r));
+  Merge({Entry(1, u"Home", -50)});  // no rebuild: the same positions, new values
+  ASSERT_TRUE(table->GetByIndex(home, r));
+  EXPECT_EQ(r.Rssi, -50);
+  EXPECT_EQ(r.Active, 1);
+  ASSERT_TRUE(table->GetByIndex(1 - home, r));
+  EXPECT_EQ(r.Active, 0);
+
+  Merge({Entry(2, u"Cafe", -40)});
+  int visible = 0, active = 0;
+  table->RebuildList(visible, active);
+  ASSERT_TRUE(table->GetByIndex(0, r));
+  EXPECT_EQ(r.Id, 1) << "the present one first";
+
+  AdvanceSeconds(200);
+  Merge({Entry(3, u"Home")});
+  EXPECT_EQ(Listed(), (std::vector<LONG>{2, 1, 0}));
+  ASSERT_TRUE(table->GetByIndex(2, r));
+  table->PurgeStale();
+  EXPECT_FALSE(table->GetByIndex(2, r)) << "purged since the rebuild";
+  ASSERT_TRUE(table->GetByIndex(1, r));
+  table->RemoveAll();
+  EXPECT_FALSE(table->GetByIndex(1, r));
+}
+
 TEST_F(NetworkTable, EnumerationOrderFollowsTheIdBuckets) {
   std::vector<SCAN_ENTRY> scan;
   for (DWORD i = 0; i < 18; ++i) scan.push_back(Entry(i + 1, u"n"));
