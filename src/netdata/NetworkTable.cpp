@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -17,6 +16,7 @@
 #include "platform/kernel/module.h"
 #include "platform/kernel/oledate.h"
 #include "platform/kernel/sound.h"
+#include "src/netdata/RecordText.h"
 #include "src/options/LanguageStrings.h"
 #include "src/options/Settings.h"
 
@@ -234,44 +234,6 @@ class CTwinIndex {
   std::vector<KEYED_ID> m_Slots;
   std::size_t m_Mask = 0;
 };
-
-void AppendNumber(std::u16string& line, long long value) {
-  char text[24];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  line.append(text, end);
-}
-
-// printf's "%02d".
-void AppendTwoDigits(std::u16string& line, int value) {
-  if (value >= 0 && value < 10) line.push_back(u'0');
-  AppendNumber(line, value);
-}
-
-void AppendHexByte(std::u16string& line, BYTE value) {
-  static constexpr char16_t kDigits[] = u"0123456789abcdef";
-  line.push_back(kDigits[value >> 4]);
-  line.push_back(kDigits[value & 15]);
-}
-
-// "%02d/%02d/%02d %02d:%02d:%02d" with the year modulo 1000; -1 for each number when the date does
-// not convert.
-void AppendDate(std::u16string& line, DATE date) {
-  SYSTEMTIME t;
-  int f[6] = {-1, -1, -1, -1, -1, -1};
-  if (VariantTimeToSystemTime(date, &t)) {
-    f[0] = t.wYear % 1000;
-    f[1] = t.wMonth;
-    f[2] = t.wDay;
-    f[3] = t.wHour;
-    f[4] = t.wMinute;
-    f[5] = t.wSecond;
-  }
-  static constexpr char16_t kSeparators[] = u"// ::\t";
-  for (int i = 0; i < 6; ++i) {
-    AppendTwoDigits(line, f[i]);
-    line.push_back(kSeparators[i]);
-  }
-}
 
 // The program's folder with its separator: the module file name cut after its last "/"; empty when
 // there is none. The device's names fit in MAX_PATH; this platform's may be longer, and a cut name
@@ -897,7 +859,9 @@ void CNetworkTable::ExportToFile() {
       AppendNumber(chunk, v.WorstRssi);
       chunk += u'\t';
       AppendDate(chunk, FirstSeen(id));
+      chunk += u'\t';
       AppendDate(chunk, r.LastSeen);
+      chunk += u'\t';
       for (int i = 0; i < 6; ++i) {
         if (i) chunk += u'-';
         AppendHexByte(chunk, r.MacAddress[i]);

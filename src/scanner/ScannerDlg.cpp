@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "platform/fw/afx_ctlmenu.h"
-#include "platform/kernel/oledate.h"
 #include "src/netdata/NetworkTable.h"
+#include "src/netdata/RecordText.h"
 #include "src/options/LanguageStrings.h"
 #include "src/options/Settings.h"
 
@@ -38,57 +38,17 @@ constexpr int kLargestFontSize = 20;
 
 CString LanguageText(INT offset) { return CString(g_LanguageStrings.GetString(offset)); }
 
-// Numbers as "%0Nd" and "%02x" write them, without a format to parse: every cell drawn asks for
-// its text, so these run for each cell of each row shown at each scan.
-void AppendDecimal(std::u16string& text, long long value, int width = 0) {
-  char16_t digits[24];
-  int n = 0;
-  unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  do {
-    digits[n++] = static_cast<char16_t>(u'0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude);
-  if (value < 0) text += u'-';
-  for (int pad = width - n - (value < 0 ? 1 : 0); pad > 0; --pad) text += u'0';
-  while (n) text += digits[--n];
-}
-
-void AppendHexByte(std::u16string& text, BYTE value) {
-  static constexpr char16_t kHex[] = u"0123456789abcdef";
-  text += kHex[value >> 4];
-  text += kHex[value & 0xF];
-}
-
-// "%02d/%02d/%02d %02d:%02d:%02d" of year modulo 1000, month, day, hour, minute and second.
-void AppendDate(std::u16string& text, DATE date) {
-  SYSTEMTIME t{};
-  int fields[6] = {-1, -1, -1, -1, -1, -1};
-  if (VariantTimeToSystemTime(date, &t)) {
-    fields[0] = t.wYear % 1000;
-    fields[1] = t.wMonth;
-    fields[2] = t.wDay;
-    fields[3] = t.wHour;
-    fields[4] = t.wMinute;
-    fields[5] = t.wSecond;
-  }
-  static constexpr char16_t kSeparators[] = u"// ::";
-  for (int i = 0; i < 6; ++i) {
-    if (i > 0) text += kSeparators[i - 1];
-    AppendDecimal(text, fields[i], 2);
-  }
-}
-
 void AppendCellText(std::u16string& text, const NETWORK_INFO& r, int column) {
   switch (column) {
     case 0:
       text += r.Ssid;
       break;
     case 1:
-      if (r.Active == 1) AppendDecimal(text, static_cast<int>(std::abs(static_cast<long long>(r.Rssi))));
+      if (r.Active == 1) AppendNumber(text, static_cast<int>(std::abs(static_cast<long long>(r.Rssi))));
       else text += u"-----";
       break;
     case 2:
-      AppendDecimal(text, static_cast<int>(r.Channel));
+      AppendNumber(text, static_cast<int>(r.Channel));
       break;
     case 3:
       if (r.InfrastructureMode == 0) text += g_LanguageStrings.GetString(kPeerText);
@@ -106,10 +66,10 @@ void AppendCellText(std::u16string& text, const NETWORK_INFO& r, int column) {
       }
       break;
     case 6:
-      AppendDecimal(text, static_cast<int>(r.BestRssi));
+      AppendNumber(text, static_cast<int>(r.BestRssi));
       break;
     case 7:
-      AppendDecimal(text, static_cast<int>(r.WorstRssi));
+      AppendNumber(text, static_cast<int>(r.WorstRssi));
       break;
     case 8:
       AppendDate(text, r.FirstSeen);
