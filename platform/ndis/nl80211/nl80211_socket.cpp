@@ -69,20 +69,13 @@ int Nl80211Socket::Request(nl_msg* msg, const std::function<void(const nlmsghdr*
         return static_cast<int>(NL_STOP);
       },
       &x);
-  nl_cb_set(
-      cb, NL_CB_FINISH, NL_CB_CUSTOM,
-      [](nl_msg*, void* arg) {
-        static_cast<Exchange*>(arg)->done = true;
-        return static_cast<int>(NL_STOP);
-      },
-      &x);
-  nl_cb_set(
-      cb, NL_CB_ACK, NL_CB_CUSTOM,
-      [](nl_msg*, void* arg) {
-        static_cast<Exchange*>(arg)->done = true;
-        return static_cast<int>(NL_STOP);
-      },
-      &x);
+  // The end of a dump and the acknowledgement of a request both end the exchange.
+  const nl_recvmsg_msg_cb_t ended = [](nl_msg*, void* arg) {
+    static_cast<Exchange*>(arg)->done = true;
+    return static_cast<int>(NL_STOP);
+  };
+  nl_cb_set(cb, NL_CB_FINISH, NL_CB_CUSTOM, ended, &x);
+  nl_cb_set(cb, NL_CB_ACK, NL_CB_CUSTOM, ended, &x);
   nl_cb_set(
       cb, NL_CB_VALID, NL_CB_CUSTOM,
       [](nl_msg* m, void* arg) {
