@@ -241,8 +241,8 @@ struct WindowHost::Impl {
       int x1 = area.right - 1;
       if (!exposed) {
         if (std::memcmp(row + x0, was + x0, static_cast<std::size_t>(x1 - x0 + 1) * 4) == 0) continue;
-        // Eight pixels at a time first: rows that changed mostly changed in a part of their width.
-        constexpr int kRun = 8;
+        // Sixteen pixels at a time first: rows that changed mostly changed in a part of their width.
+        constexpr int kRun = 16;
         while (x1 - x0 >= kRun && std::memcmp(row + x0, was + x0, kRun * 4) == 0) x0 += kRun;
         while (row[x0] == was[x0]) ++x0;
         while (x1 - x0 >= kRun && std::memcmp(row + x1 - kRun + 1, was + x1 - kRun + 1, kRun * 4) == 0) x1 -= kRun;
