@@ -13,11 +13,12 @@
 namespace x11image {
 
 // The image is written while the server may still be reading it for the frame before: nothing
-// waits for the server to have copied it. That shows no mixed frame. The image always holds the
-// whole current screen, so a late copy of the last frame's rectangle takes, outside the new
-// frame's rectangle, pixels that did not change between the two frames; inside it, the new
-// frame's request, which the server does after the last one (a connection's requests are done in
-// order), puts the new pixels over whatever the late copy took.
+// waits for the server to have copied it. No torn frame can stay on the window. The image always
+// holds the whole current screen, so a late copy of the last frame's rectangle takes, outside the
+// new frame's rectangle, pixels that did not change between the two frames; inside it, the new
+// frame's request, which the server does right after the last one (a connection's requests are
+// done in order), puts the new pixels over whatever the late copy took. At worst a few of the new
+// frame's pixels come a request early.
 struct Image::X {
   Display* display = nullptr;
   Window window = 0;
