@@ -23,6 +23,9 @@
 #include "platform/ui/screen.h"
 #include "tests/platform/ui/ui_test_util.h"
 
+// Leak sanitizer: SDL's X11 driver starts libdbus, which keeps its memory at exit.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 enum class Server { kSharedMemory, kNoSharedMemory, kOverTcp };
