@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/window/host.h"
@@ -66,10 +67,7 @@ class WindowUnderX : public UiTest, public ::testing::WithParamInterface<Server>
     if (server_ == 0) {
       ::close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      std::vector<const char*> args = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "unix"};
-      // Local connections come through the abstract socket unless only TCP is asked for.
-      if (server == Server::kOverTcp) args.insert(args.end(), {"-listen", "tcp", "-nolisten", "local"});
-      else args.insert(args.end(), {"-nolisten", "tcp"});
+      std::vector<const char*> args = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", server == Server::kOverTcp ? "-listen" : "-nolisten", "tcp"};
       if (server == Server::kNoSharedMemory) args.insert(args.end(), {"-extension", "MIT-SHM"});
       args.push_back(nullptr);
       ::dup2(::open("/dev/null", O_WRONLY), 2);
@@ -89,6 +87,8 @@ class WindowUnderX : public UiTest, public ::testing::WithParamInterface<Server>
     if (number.find('\n') == std::string::npos) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
     number.resize(number.find('\n'));
     display_ = (server == Server::kOverTcp ? "localhost:" : ":") + number;
+    for (const char* name : {"DISPLAY", "SDL_VIDEODRIVER"})
+      if (const char* value = std::getenv(name)) before_.emplace_back(name, value);
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -96,6 +96,9 @@ class WindowUnderX : public UiTest, public ::testing::WithParamInterface<Server>
     ASSERT_NE(x_, nullptr) << display_;
   }
   void TearDown() override {
+    unsetenv("DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    for (const auto& [name, value] : before_) setenv(name.c_str(), value.c_str(), 1);
     if (x_) XCloseDisplay(x_);
     if (server_ > 0) {
       ::kill(server_, SIGTERM);
@@ -147,6 +150,7 @@ class WindowUnderX : public UiTest, public ::testing::WithParamInterface<Server>
   }
 
   std::string display_;
+  std::vector<std::pair<std::string, std::string>> before_;  // the environment's values this changes
   Display* x_ = nullptr;
   pid_t server_ = -1;
 };
