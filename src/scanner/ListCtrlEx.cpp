@@ -35,6 +35,32 @@ int FontSizeAsStored() {
   return static_cast<int>(value);
 }
 
+// The bar of DrawSignalBar, only the part inside `within` (the clip box, or less): each column is a
+// box one pixel wide standing on the bottom, i pixels tall (column 0 has none), cut to it.
+void DrawBarWithin(CDC* dc, int left, int right, int bottom, int size, int rssi, const RECT& within) {
+  const std::int64_t columns = static_cast<std::int64_t>(right) - left - 2;
+  const std::int64_t first = std::max<std::int64_t>(1, static_cast<std::int64_t>(within.left) - left - 1);
+  const std::int64_t end = std::min<std::int64_t>(columns, static_cast<std::int64_t>(within.right) - left - 1);
+  const std::int64_t base = std::min<std::int64_t>(bottom, within.bottom);
+  if (first >= end) return;
+  const double v = std::fabs(static_cast<double>(rssi));
+  std::int64_t filled = 0;
+  if (v < 10) filled = columns;
+  else if (v > 90) filled = 0;
+  else filled = static_cast<std::int64_t>(std::floor(static_cast<double>(columns) - (v - 10) * 0.0125 * static_cast<double>(columns) + 0.5));
+  const int step = size < 14 ? 3 : size <= 16 ? 4 : 5;
+  for (std::int64_t i = first; i < end; ++i) {
+    COLORREF colour = kBarEmpty;
+    if (i % step == 0 && i != columns - 1) colour = kBarSeparator;
+    else if (i < filled) colour = kBarFill;
+    const std::int64_t top = std::max<std::int64_t>(static_cast<std::int64_t>(bottom) - i, within.top);
+    if (top >= base) continue;
+    const int x = static_cast<int>(left + 1 + i);
+    const RECT box{x, static_cast<int>(top), x + 1, static_cast<int>(base)};
+    dc->FillSolidRect(&box, colour);
+  }
+}
+
 }  // namespace
 
 CListCtrlEx::CListCtrlEx() {
@@ -123,11 +149,12 @@ void CListCtrlEx::DrawCell(NMLVCUSTOMDRAW* draw) {
       const int left = cell.left;
       const int right = ToCoordinate(static_cast<std::int64_t>(left) + size + 2);
       cell.left = right;
-      // The bar stays inside its cell, whatever size the setting holds.
-      const int saved = dc->SaveDC();
-      dc->IntersectClipRect(left, cell.top, std::max(left, static_cast<int>(draw->nmcd.rc.right)), cell.bottom);
-      DrawSignalBar(dc, left, cell.top, right, cell.bottom, size, m_Row.Rssi);
-      dc->RestoreDC(saved);
+      // The bar stays inside its cell, whatever size the setting holds: its boxes are cut to the
+      // cell and the clip box, which needs no clip of its own.
+      const RECT inCell{left, cell.top, std::max(left, static_cast<int>(cell.right)), cell.bottom};
+      RECT clip{}, within{};
+      if (dc->GetClipBox(&clip) != ERROR && ::IntersectRect(&within, &clip, &inCell))
+        DrawBarWithin(dc, left, right, cell.bottom, size, m_Row.Rssi, within);
     }
   }
   draw->clrText = text;
@@ -135,30 +162,7 @@ void CListCtrlEx::DrawCell(NMLVCUSTOMDRAW* draw) {
 }
 
 void CListCtrlEx::DrawSignalBar(CDC* dc, int left, int /*top*/, int right, int bottom, int size, int rssi) {
-  const std::int64_t columns = static_cast<std::int64_t>(right) - left - 2;
-  // Only the columns that can show: those inside the clip box, each cut at the clip box's top.
   RECT clip{};
   if (dc->GetClipBox(&clip) == ERROR) return;
-  const std::int64_t first = std::max<std::int64_t>(0, static_cast<std::int64_t>(clip.left) - left - 1);
-  const std::int64_t end = std::min<std::int64_t>(columns, static_cast<std::int64_t>(clip.right) - left - 1);
-  if (first >= end) return;
-  const double v = std::fabs(static_cast<double>(rssi));
-  std::int64_t filled = 0;
-  if (v < 10) filled = columns;
-  else if (v > 90) filled = 0;
-  else filled = static_cast<std::int64_t>(std::floor(static_cast<double>(columns) - (v - 10) * 0.0125 * static_cast<double>(columns) + 0.5));
-  const int step = size < 14 ? 3 : size <= 16 ? 4 : 5;
-  // Column i is a box one pixel wide standing on the bottom, i pixels tall (column 0 has none), cut
-  // to the clip box: a fill each, no pen.
-  const std::int64_t base = std::min<std::int64_t>(bottom, clip.bottom);
-  for (std::int64_t i = std::max<std::int64_t>(first, 1); i < end; ++i) {
-    COLORREF colour = kBarEmpty;
-    if (i % step == 0 && i != columns - 1) colour = kBarSeparator;
-    else if (i < filled) colour = kBarFill;
-    const std::int64_t top = std::max<std::int64_t>(static_cast<std::int64_t>(bottom) - i, clip.top);
-    if (top >= base) continue;
-    const int x = static_cast<int>(left + 1 + i);
-    const RECT box{x, static_cast<int>(top), x + 1, static_cast<int>(base)};
-    dc->FillSolidRect(&box, colour);
-  }
+  DrawBarWithin(dc, left, right, bottom, size, rssi, clip);
 }
