@@ -745,7 +745,20 @@ void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const REC
 }
 
 void DrawLaidRun(DcObject& dc, FontFace& font, int x, int y, LaidRun& laid) {
-  if (dc.surface()) DrawPlaced(dc, font, x, y, 0, nullptr, &laid, laid.glyphs, laid.width);
+  Surface* s = dc.surface();
+  if (!s) return;
+  // What a list's cells and most labels are: a run placed by its top-left corner, upright, on a
+  // transparent background, nothing drawn under or through it, one pixel a unit. It is the copy of
+  // its composite when its ground is plain, with none of the general path's set-up; else the
+  // general path blends it (the composite was tried already).
+  const DcState& st = dc.st;
+  const long esc = ((st.font->log.lfEscapement % 3600) + 3600) % 3600;
+  const bool plainCase = s->Scale() == 1 && !s->IsMonochrome() && (esc + 450) / 900 % 4 == 0 &&
+                         !(st.textAlign & (TA_UPDATECP | TA_CENTER | TA_BASELINE)) && st.bkMode != OPAQUE &&
+                         !font.Log().lfUnderline && !font.Log().lfStrikeOut;
+  if (!plainCase) return DrawPlaced(dc, font, x, y, 0, nullptr, &laid, laid.glyphs, laid.width);
+  if (DrawComposited(dc, font, laid, dc.sx(x), dc.sy(y) + font.Metrics().tmAscent, SurfacePixel(*s, st.textColor))) return;
+  DrawPlaced(dc, font, x, y, 0, nullptr, nullptr, laid.glyphs, laid.width);
 }
 
 }  // namespace gfx
