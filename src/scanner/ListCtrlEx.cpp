@@ -126,7 +126,6 @@ void CListCtrlEx::DrawCell(NMLVCUSTOMDRAW* draw) {
     if ((column == 0 || column == 4) && m_Row.Security != 0) text = kRed;
     if (m_Row.Active == 0) text = GetSysColor(COLOR_GRAYTEXT);
     const int size = m_FontSize;
-    CDC* dc = CDC::FromHandle(draw->nmcd.hdc);
     RECT& cell = draw->nmcd.rc;
     if (column == 0) {
       if (std::memcmp(m_Associated, m_Row.MacAddress, sizeof m_Associated) == 0) {
@@ -141,7 +140,7 @@ void CListCtrlEx::DrawCell(NMLVCUSTOMDRAW* draw) {
         }
         // Signed division, rounded toward zero, as for every size.
         const std::int64_t offset = (static_cast<std::int64_t>(size) - starSize) / 2;
-        star->Draw(dc, cell.left, ToCoordinate(cell.top + offset));
+        star->Draw(CDC::FromHandle(draw->nmcd.hdc), cell.left, ToCoordinate(cell.top + offset));
         cell.left = ToCoordinate(static_cast<std::int64_t>(cell.left) + starSize + 2);
       }
     }
@@ -152,6 +151,7 @@ void CListCtrlEx::DrawCell(NMLVCUSTOMDRAW* draw) {
       // The bar stays inside its cell, whatever size the setting holds: its boxes are cut to the
       // cell and the clip box, which needs no clip of its own.
       const RECT inCell{left, cell.top, std::max(left, static_cast<int>(cell.right)), cell.bottom};
+      CDC* dc = CDC::FromHandle(draw->nmcd.hdc);
       RECT clip{}, within{};
       if (dc->GetClipBox(&clip) != ERROR && ::IntersectRect(&within, &clip, &inCell))
         DrawBarWithin(dc, left, right, cell.bottom, size, m_Row.Rssi, within);
