@@ -557,8 +557,9 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
   const bool soundOff = Setting(m_Settings, CSettings::SoundOff, 1);
   CLock lock(m_Lock);
   m_LastIndex = -1;
-  // Every record goes absent: the last merge's finds lose their bits.
-  if (m_FoundLost)
+  // Every record goes absent: the last merge's finds lose their bits, or all bits at once when
+  // they were more than the words that hold them (the first scan after a large one).
+  if (m_FoundLost || m_Found.size() > m_Present.size())
     std::fill(m_Present.begin(), m_Present.end(), 0);
   else
     for (const LONG id : m_Found) m_Present[static_cast<std::size_t>(id) >> 6] &= ~(std::uint64_t{1} << (id & 63));
