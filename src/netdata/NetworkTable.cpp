@@ -621,7 +621,9 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
     if (prefetch) {
       const AHEAD& a = ahead[i % kRing];
       address = a.Address;
-      found = a.Id >= 0 && AddressKey(Record(a.Id).MacAddress) == address ? a.Id : FindId(address, a.Tag);
+      found = a.Id >= 0 && std::memcmp(Record(a.Id).MacAddress, entry.MacAddress, sizeof entry.MacAddress) == 0
+                  ? a.Id
+                  : FindId(address, a.Tag);
       askSlot(i + 2 * kPrefetchAhead);
       askRecord(i + kPrefetchAhead);
     } else {
