@@ -163,6 +163,14 @@ constexpr std::size_t kPrefetchAhead = 8;
 // next, and a merge asks for its entries' places ahead; in a smaller one asking would only cost.
 constexpr std::size_t kPrefetchFrom = 4096;
 
+// Room for `size` elements, made before a change so that the change itself cannot fail. It grows
+// by half at least: room for exactly one more block each time would copy the whole part at every
+// block a growing table adds.
+template <typename V>
+void ReserveGrowing(V& v, std::size_t size) {
+  if (v.capacity() < size) v.reserve(std::max(size, v.capacity() + v.capacity() / 2));
+}
+
 // A record's id with the hash of its name, security and mode.
 struct KEYED_ID {
   DWORD Hash;
@@ -520,8 +528,8 @@ bool CNetworkTable::AddRecord(const SCAN_ENTRY& entry, ULONGLONG address, DATE n
   const auto block = static_cast<std::size_t>(m_NextId) >> kBlockShift;
   try {
     if (block == m_Blocks.size()) {
-      m_BlockLive.reserve(m_Blocks.size() + 1);
-      m_Present.reserve(m_Present.size() + kBlockSize / 64);
+      ReserveGrowing(m_BlockLive, m_Blocks.size() + 1);
+      ReserveGrowing(m_Present, m_Present.size() + kBlockSize / 64);
       m_Blocks.push_back(std::make_unique<BLOCK>());  // zeroed: every place empty
       m_BlockLive.push_back(0);
       m_Present.resize(m_Present.size() + kBlockSize / 64);
@@ -557,8 +565,9 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
   const bool soundOff = Setting(m_Settings, CSettings::SoundOff, 1);
   CLock lock(m_Lock);
   m_LastIndex = -1;
-  // Every record goes absent: the last merge's finds lose their bits.
-  if (m_FoundLost)
+  // Every record goes absent: the last merge's finds lose their bits, or all bits at once when
+  // they were more than the words that hold them (the first scan after a large one).
+  if (m_FoundLost || m_Found.size() > m_Present.size())
     std::fill(m_Present.begin(), m_Present.end(), 0);
   else
     for (const LONG id : m_Found) m_Present[static_cast<std::size_t>(id) >> 6] &= ~(std::uint64_t{1} << (id & 63));
@@ -612,7 +621,9 @@ void CNetworkTable::MergeScan(const SCAN_ENTRY* entries, DWORD count) {
     if (prefetch) {
       const AHEAD& a = ahead[i % kRing];
       address = a.Address;
-      found = a.Id >= 0 && AddressKey(Record(a.Id).MacAddress) == address ? a.Id : FindId(address, a.Tag);
+      found = a.Id >= 0 && std::memcmp(Record(a.Id).MacAddress, entry.MacAddress, sizeof entry.MacAddress) == 0
+                  ? a.Id
+                  : FindId(address, a.Tag);
       askSlot(i + 2 * kPrefetchAhead);
       askRecord(i + kPrefetchAhead);
     } else {
