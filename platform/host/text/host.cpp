@@ -173,6 +173,7 @@ struct TextHost::Impl {
   bool askedToEnd = false;  // for a gone output, which stays gone
   TerminalColors colors = TerminalColors::None;
   ListFrame last;
+  ListFrame next;  // the reading being made, in the room of the one before last
   bool drawn = false;
   int lastWidth = 0, lastHeight = 0;
   bool dirty = false;  // a key changed the view
@@ -223,10 +224,17 @@ struct TextHost::Impl {
 
   // The rows that fit from `top`, which follows the selection; the page's hint (which speaks of
   // tapping) gives way to the keys that work here.
-  ListFrame Read(HWND list, int height) {
-    ListFrame f;
-    if (!list) return f;
-    f.found = true;
+  // Into `f`, whose room (the cells' texts) the reading uses again.
+  void Read(HWND list, int height, ListFrame& f) {
+    f.found = list != nullptr;
+    f.status.clear();
+    f.hint.clear();
+    f.first = f.count = 0;
+    if (!list) {
+      f.columns.clear();
+      f.rows.clear();
+      return;
+    }
     f.columns = ListColumns(list);
     f.count = Count(list);
     const int fit = std::max(1, RowsThatFit(f.count, height));
@@ -234,10 +242,9 @@ struct TextHost::Impl {
     top = std::clamp(top, std::max(0, selected - fit + 1), selected);
     top = std::clamp(top, 0, std::max(0, f.count - fit));
     f.first = top;
-    f.rows = ReadListCells(list, f.columns, top, std::min(fit, f.count - top));
+    ReadListCells(list, f.columns, top, std::min(fit, f.count - top), f.rows);
     PageTexts(list, f.status, f.hint);
     f.hint = kListHint;
-    return f;
   }
 
   // One value a scan for the network shown alone, found by its key wherever its row is now.
@@ -298,10 +305,10 @@ struct TextHost::Impl {
       ReadNetwork(list);
       lines = RenderNetwork(network, width, height, colors);
     } else {
-      ListFrame frame = Read(list, height);
-      if (drawn && !full && frame == last) return;
-      lines = RenderScreen(frame, width, height, colors, selected, scrolled);
-      last = std::move(frame);
+      Read(list, height, next);
+      if (drawn && !full && next == last) return;
+      lines = RenderScreen(next, width, height, colors, selected, scrolled);
+      std::swap(last, next);
     }
     output->Offer(screen.Update(lines, width, height, full));
     lastWidth = width;

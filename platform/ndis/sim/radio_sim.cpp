@@ -19,6 +19,18 @@ std::vector<RadioAdapter> ScenarioRadio::Adapters() {
   return list;
 }
 
+bool ScenarioRadio::FindAdapter(std::u16string_view name, RadioAdapter& found) {
+  const ULONGLONG now = DeviceClock::Now();
+  for (const auto& a : m_scenario.adapters) {
+    if (PresentAt(a, now) && WideCompareNoCase(a.name, name) == 0) {
+      found.name = a.name;
+      found.wireless = a.wireless;
+      return true;
+    }
+  }
+  return false;
+}
+
 ULONGLONG ScenarioRadio::BeginScan(std::u16string_view, ULONGLONG now) { return now + m_scenario.scanMs; }
 
 std::vector<BYTE> ScenarioRadio::ScanResult(std::u16string_view, ULONGLONG at) {

@@ -9,6 +9,7 @@ class ScenarioRadio : public IRadioSource {
   explicit ScenarioRadio(Scenario scenario) : m_scenario(std::move(scenario)) {}
 
   std::vector<RadioAdapter> Adapters() override;
+  bool FindAdapter(std::u16string_view name, RadioAdapter& found) override;
   ULONGLONG BeginScan(std::u16string_view adapter, ULONGLONG now) override;
   std::vector<BYTE> ScanResult(std::u16string_view adapter, ULONGLONG at) override;
   std::optional<std::array<BYTE, 6>> AssociatedBssid(std::u16string_view adapter, ULONGLONG now) override;
