@@ -22,6 +22,7 @@
 #include "platform/host/text/list_reader.h"
 #include "platform/host/text/output.h"
 #include "platform/host/text/render.h"
+#include "platform/kernel/clock.h"
 #include "platform/ui/controls/commctrl.h"
 #include "platform/ui/resdefs.h"
 #include "platform/ui/system.h"
@@ -162,6 +163,16 @@ void GiveBackAtExit() { GiveBack(); }
 
 }  // namespace
 
+int TextTimerWait(int timerMs, ULONGLONG now, ULONGLONG lastScan, ULONGLONG scanEvery) {
+  constexpr int kLongest = 1000;
+  const int timers = timerMs < 0 ? kLongest : std::min(timerMs, kLongest);
+  if (scanEvery == 0) return timers;
+  const ULONGLONG next = lastScan + scanEvery;  // when the list's next refresh is expected
+  if (now + static_cast<ULONGLONG>(timers) >= next) return timers;
+  // A millisecond more, as TimerWaitMs: the clock counts whole milliseconds.
+  return static_cast<int>(std::min<ULONGLONG>(next + 1 - now, kLongest));
+}
+
 struct TextHost::Impl {
   Form form;
   int out;
@@ -180,6 +191,10 @@ struct TextHost::Impl {
   HWND lastList = nullptr;
   unsigned lastScans = 0;
   std::chrono::steady_clock::time_point lastRead;
+  // When the list was last seen refreshed, on the device clock, and the shortest time seen between
+  // two refreshes: the scan's period (a scan that waited longer is no measure of it).
+  unsigned scansSeen = 0;
+  ULONGLONG scanAt = 0, scanEvery = 0;
   TerminalScreen screen;
   std::string lastBlock;
   std::vector<std::string> messages;
@@ -339,6 +354,17 @@ struct TextHost::Impl {
     lastBlock = std::move(block);
   }
 
+  // The timers' wait, after noting a refresh of the list since the last one.
+  int TimerWait() {
+    const ULONGLONG now = DeviceClock::Now();
+    if (g_scans != scansSeen) {
+      if (scansSeen && now > scanAt && (scanEvery == 0 || now - scanAt < scanEvery)) scanEvery = now - scanAt;
+      scanAt = now;
+      scansSeen = g_scans;
+    }
+    return TextTimerWait(TimerWaitMs(), now, scanAt, scanEvery);
+  }
+
   // Acts on the keys; true when they ask to end the program.
   bool ReadKeys() {
     char buf[256];
@@ -438,7 +464,7 @@ void TextHost::Install() {
   // No screen is shown here: the list's texts are read through messages, never from its pixels, so
   // nothing is painted.
   WindowSystem::HoldPaints(true);
-  WindowSystem::SetInputWaiter([this] { Pump(RealTimeWaitMs()); });
+  WindowSystem::SetInputWaiter([this] { Pump(impl_->TimerWait()); });
   // No one can tap a message box here: one with only an OK button is answered OK and its text
   // shown when the program has ended (on the terminal's own screen it would be drawn over).
   MessageBoxAnswers::SetSource([this](const std::u16string& text, const std::u16string&, UINT type) {

@@ -610,6 +610,31 @@ TEST_F(TextOutputTest, AReaderThatWentAwayIsSeenWithoutWaiting) {
   EXPECT_FALSE(out.Busy() && out.PollEvents() != 0);
 }
 
+// Nothing but the list shows: a timer due before the next scan waits for it (the blink at the
+// half period shares the scan's wake-up), a late scan holds nothing back, no wait passes a second.
+TEST(TextTimers, ATimerDueBeforeTheNextScanWaitsForItButNoLongerThanASecond) {
+  struct Case {
+    int timerMs;
+    ULONGLONG now, lastScan, scanEvery;
+    int wait;
+  };
+  const Case cases[] = {
+      {250, 10000, 10000, 500, 501},   // the blink, half a scan away: with the scan
+      {490, 10000, 10000, 500, 501},
+      {500, 10000, 10000, 500, 500},   // the scan itself, or a timer due with it
+      {520, 10000, 10000, 500, 520},
+      {5, 10600, 10000, 500, 5},       // the scan is late (stopped): the timers as they fall due
+      {-1, 10000, 10000, 500, 1000},   // no timer runs: a second
+      {250, 10000, 0, 0, 250},         // no scan seen twice yet: as the timers say
+      {2500, 10000, 0, 0, 1000},
+      {1000, 10000, 10000, 4000, 1000},  // slow scans: still at least one wake-up a second
+      {3000, 10000, 10000, 2000, 1000},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TextTimerWait(c.timerMs, c.now, c.lastScan, c.scanEvery), c.wait)
+        << c.timerMs << " ms at " << c.now << ", a scan at " << c.lastScan << " every " << c.scanEvery;
+}
+
 TEST(TextOptions, TextIsAnOptionOfItsOwnAndNotForScripts) {
   std::string error;
   const auto o = ParseDeviceOptions({"--text"}, error);
