@@ -271,7 +271,26 @@ std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int hei
                        std::string_view own) {
     const bool right = frame.columns[visible[k]].right;
     const std::string_view text = std::string_view(made).substr(cell.at, cell.size);
-    if (cell.columns > widths[k] || widths[k] > width - used || used >= width) {
+    const int room = width - used;
+    if (cell.columns == static_cast<int>(cell.size) && cell.columns <= widths[k] && widths[k] > room && room > 0) {
+      // An ASCII cell at the right edge, filled and cut there: its first `room` columns.
+      const std::size_t space = static_cast<std::size_t>(widths[k] - cell.columns);
+      const std::size_t fits = static_cast<std::size_t>(room);
+      const bool coloured = !(base.empty() && own.empty());
+      if (coloured) {
+        line += base;
+        line += own;
+      }
+      const std::size_t before = right ? std::min(space, fits) : 0;
+      line.append(before, ' ');
+      const std::string_view cut = text.substr(0, fits - before);
+      line += cut;
+      line.append(fits - before - cut.size(), ' ');
+      if (coloured) line += "\x1b[0m";
+      used = width;
+      return false;
+    }
+    if (cell.columns > widths[k] || widths[k] > room || used >= width) {
       int columns = cell.columns;
       const std::string padded = Pad(text, columns, widths[k], right);
       return Put(line, used, width, padded, columns, std::string(base) += own);
@@ -546,11 +565,14 @@ std::string TerminalScreen::Update(const std::vector<std::string>& lines, int wi
           sgrKnown = true;
         }
         // The whole run of it, as far as the line has room.
-        const std::size_t room = static_cast<std::size_t>(width - col);
-        n = 1;
-        while (i + n < s.size() && n < room && static_cast<unsigned char>(s[i + n]) >= 0x20 && static_cast<unsigned char>(s[i + n]) < 0x80) ++n;
+        const std::size_t most = std::min(static_cast<std::size_t>(width - col), s.size() - i);
+        const auto* from = reinterpret_cast<const unsigned char*>(s.data() + i);
         Cell* to = row.cells.data() + col;
-        for (std::size_t k = 0; k < n; ++k) to[k] = Cell{static_cast<unsigned char>(s[i + k]), sgrAttr};
+        n = 0;
+        do {
+          to[n] = Cell{from[n], sgrAttr};
+          ++n;
+        } while (n < most && static_cast<unsigned char>(from[n] - 0x20) < 0x60);
         col += static_cast<int>(n);
         continue;
       }
@@ -606,7 +628,14 @@ std::string TerminalScreen::Update(const std::vector<std::string>& lines, int wi
     int tail = width;  // from here on the line is blank
     while (tail > 0 && isBlank(row.cells[static_cast<std::size_t>(tail) - 1])) --tail;
     int cursor = -1;  // the column the cursor stands at on this line, when known
+    // Without characters with combining marks, equal numbers are equal cells: the unchanged ones
+    // are passed over as such.
+    const bool plain = row.clusters.empty() && old.clusters.empty();
     for (int c = 0; c < width; ++c) {
+      if (plain) {
+        while (c < width && row.cells[static_cast<std::size_t>(c)] == old.cells[static_cast<std::size_t>(c)]) ++c;
+        if (c == width) break;
+      }
       if (Same(row, old, c)) continue;
       // A run of changes, with gaps of up to three unchanged cells written over rather than jumped.
       int start = c;
