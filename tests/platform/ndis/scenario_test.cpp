@@ -355,6 +355,10 @@ TEST(ScenarioRadioSource, AssociationFollowsTheStepsWhileInRange) {
   EXPECT_EQ(radio.BeginScan(u"WLAN1", 100), 800u);
   const MacAddress first{0, 0, 0, 0, 0, 1}, second{0, 0, 0, 0, 0, 2};
   EXPECT_EQ(radio.AssociatedBssid(u"wlan1", 1000), first);
+  // Asked again at the same moment (the list asks once a row), also about another adapter.
+  EXPECT_EQ(radio.AssociatedBssid(u"WLAN2", 1000), std::nullopt) << "no such adapter";
+  EXPECT_EQ(radio.AssociatedBssid(u"WLAN1", 1000), first);
+  EXPECT_EQ(radio.AssociatedBssid(u"WLAN1", 1000), first);
   EXPECT_EQ(radio.AssociatedBssid(u"WLAN1", 3000), std::nullopt) << "out of range";
   EXPECT_EQ(radio.AssociatedBssid(u"WLAN1", 6000), second);
   EXPECT_EQ(radio.AssociatedBssid(u"WLAN1", 9000), std::nullopt);
