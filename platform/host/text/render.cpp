@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/base/ustring.h"
 
@@ -157,6 +159,15 @@ bool AppendSafe(std::string& out, std::u16string_view text) {
   out.resize(start + text.size());
   char* to = out.data() + start;
   std::size_t plain = 0;
+  // Four at a time while all four are printable (0x20 to 0x7E), each looked at as 15 bits so that
+  // no sum carries into the next: c + 0x7FE0 reaches bit 15 from 0x20 on, c + 0x7F81 from 0x7F on.
+  constexpr std::uint64_t kLanes = 0x0001000100010001ull, kTop = 0x8000800080008000ull;
+  for (; plain + 4 <= text.size(); plain += 4) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + plain, sizeof w);
+    if ((w & kTop) || ((w + 0x7FE0 * kLanes) & kTop) != kTop || ((w + 0x7F81 * kLanes) & kTop)) break;
+    for (std::size_t k = 0; k < 4; ++k) to[plain + k] = static_cast<char>(text[plain + k]);
+  }
   for (; plain < text.size() && text[plain] < 0x80; ++plain) {
     const char16_t c = text[plain];
     to[plain] = c >= 0x20 && c != 0x7F ? static_cast<char>(c) : '?';

@@ -233,6 +233,17 @@ TEST(TextScreen, ControlCharactersInNamesAreShownAsQuestionMarks) {
   EXPECT_EQ(TerminalSafe(u"a\tb\nc\rd\x7f\x85\u2028\u202Eevil"), "a?b?c?d????evil");
   EXPECT_EQ(TerminalSafe(u"Caf\u00E9 \U0001F600"), "Caf\xC3\xA9 \xF0\x9F\x98\x80");
   EXPECT_EQ(TerminalSafe(std::u16string(1, static_cast<char16_t>(0xD800))), "\xEF\xBF\xBD") << "a lone surrogate";
+  // The edges of what passes as it is, at every place in a name (texts are looked at in fours).
+  const std::pair<char16_t, std::string> edges[] = {{0x00, "?"}, {0x1F, "?"}, {0x20, " "}, {0x7E, "~"}, {0x7F, "?"},
+                                                    {0x80, "?"}, {0x9F, "?"}, {0xFF, "\xC3\xBF"}, {0x7FFF, "\xE7\xBF\xBF"},
+                                                    {0x8000, "\xE8\x80\x80"}, {0xFFFD, "\xEF\xBF\xBD"}};
+  for (std::size_t at = 0; at < 9; ++at)
+    for (const auto& [c, shown] : edges) {
+      std::u16string name = u"abcdefghi";
+      name[at] = c;
+      EXPECT_EQ(TerminalSafe(name), std::string("abcdefghi").substr(0, at) + shown + std::string("abcdefghi").substr(at + 1))
+          << static_cast<int>(c) << " at " << at;
+    }
 
   ListFrame f = Frame(1);
   f.rows[0][0].text = u"\x1b[31mred";
