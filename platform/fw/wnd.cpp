@@ -59,15 +59,19 @@ void ListenForDestroy() {
 
 }  // namespace afx
 
-AfxTempScope::AfxTempScope() {
-  auto& t = afx::Temps();
-  marks_[0] = t.windowOrder.size();
-  marks_[1] = t.dcs.size();
-  marks_[2] = t.gdi.size();
+AfxTempScope::AfxTempScope() : temps_(afx::Temps()) {
+  marks_[0] = temps_.windowOrder.size();
+  marks_[1] = temps_.dcs.size();
+  marks_[2] = temps_.gdi.size();
 }
 
+// Most messages make no temporary wrapper: they leave with three comparisons.
 AfxTempScope::~AfxTempScope() {
-  auto& t = afx::Temps();
+  if (temps_.windowOrder.size() != marks_[0] || temps_.dcs.size() != marks_[1] || temps_.gdi.size() != marks_[2]) Release();
+}
+
+void AfxTempScope::Release() {
+  auto& t = temps_;
   while (t.windowOrder.size() > marks_[0]) {
     const HWND h = t.windowOrder.back();
     t.windowOrder.pop_back();
@@ -105,15 +109,23 @@ RecentBinding& RecentSlot(HWND hwnd) {
 }
 }  // namespace
 
-CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
-  if (!hwnd) return nullptr;
-  RecentBinding& slot = RecentSlot(hwnd);
-  if (slot.hwnd == hwnd) return slot.wnd;
+namespace {
+// Apart from the look-up of a recent binding, which every message makes and which then needs no
+// registers of its own.
+[[gnu::noinline]] CWnd* FindPermanent(HWND hwnd, RecentBinding& slot) {
   auto& map = afx::Permanent();
   auto it = map.find(hwnd);
   CWnd* found = it == map.end() ? nullptr : it->second;
   slot = {hwnd, found};
   return found;
+}
+}  // namespace
+
+CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  RecentBinding& slot = RecentSlot(hwnd);
+  if (slot.hwnd == hwnd) return slot.wnd;
+  return FindPermanent(hwnd, slot);
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {

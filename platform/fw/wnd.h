@@ -39,6 +39,9 @@ inline constexpr UINT CTLCOLOR_SCROLLBAR = 5;
 inline constexpr UINT CTLCOLOR_STATIC = 6;
 
 class CDataExchange;
+namespace afx {
+struct TempObjects;
+}
 
 class CWnd : public CObject {
   DECLARE_DYNAMIC(CWnd)
@@ -209,5 +212,8 @@ class AfxTempScope {
   AfxTempScope& operator=(const AfxTempScope&) = delete;
 
  private:
+  void Release();  // what the message made
+
+  afx::TempObjects& temps_;
   std::size_t marks_[3];
 };

@@ -381,7 +381,8 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
   if (!dc) return ERROR;
   const RECT r = ToDcPixels(*dc, left, top, right, bottom);
   std::vector<RECT>& clip = dc->Change().clip;
-  if (!dc->st.hasClip) {
+  const bool first = !dc->st.hasClip;
+  if (first) {
     clip.assign(1, r);
   } else if (clip.size() == 1) {
     if (!IntersectRect(&clip.front(), &clip.front(), &r)) clip.clear();
@@ -390,7 +391,14 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
   }
   NormalizeRects(clip);
   dc->st.hasClip = true;
-  dc->UpdateClip();
+  // The first clip of one rectangle cuts what the DC showed without one, as computing it anew would.
+  if (first && clip.size() == 1 && dc->narrowings == 0 && dc->target) {
+    RECT c = clip.front();
+    OffsetRect(&c, dc->origin.x, dc->origin.y);
+    NarrowClip(*dc, c);
+  } else {
+    dc->UpdateClip();
+  }
   return ClipType(*dc);
 }
 

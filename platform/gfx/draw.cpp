@@ -90,10 +90,15 @@ void FillSolid(DcObject& dc, RECT r, std::uint32_t pixel) {
     RECT i;
     if (!IntersectRect(&i, &r, &c)) continue;
     i = ScaleRect(i, k);
-    // Fill one row, then copy it: memcpy outruns a loop of 32-bit stores.
+    // Fill one row, then copy it: memcpy outruns a loop of 32-bit stores, but for a few pixels
+    // (an upright line, a bar's column) its call costs more than the stores.
     std::size_t n = static_cast<std::size_t>(i.right - i.left);
     std::uint32_t* first = s->Row(i.top) + i.left;
     std::fill_n(first, n, pixel);
+    if (n <= 4) {
+      for (int y = i.top + 1; y < i.bottom; ++y) std::fill_n(s->Row(y) + i.left, n, pixel);
+      continue;
+    }
     for (int y = i.top + 1; y < i.bottom; ++y) std::memcpy(s->Row(y) + i.left, first, n * 4);
   }
 }

@@ -303,8 +303,22 @@ bool DrawPlainLine(DcObject& dc, FontFace& font, std::u16string_view text, const
     if (c == u'\r' || c == u'\n' || (c == u'&' && !(format & DT_NOPREFIX)) || (c == u'\t' && (format & DT_EXPANDTABS)))
       return false;
   font.Trim();  // before the run is looked up, as drawing it would
-  LaidRun& laid = font.Run(text);
-  if (laid.width > box.right - box.left) return false;  // to be cut, ellipsized or made smaller
+  LaidRun* run = &font.Run(text);
+  const int width = box.right - box.left;
+  if (run->width > width) {
+    if (!(format & DT_END_ELLIPSIS)) return false;  // to be cut or made smaller
+    // The shortened text, found once for the box's width as the general layout finds it, is a
+    // plain line too. The runs the search lays out do not move the run (the font keeps its runs
+    // in place until Trim).
+    if (run->ellipsisWidth != width) {
+      Line line{std::u16string(text), {}};
+      Ellipsize(line, Layout(font, format), width);
+      run->ellipsized = std::move(line.text);
+      run->ellipsisWidth = width;
+    }
+    run = &font.Run(run->ellipsized);
+  }
+  LaidRun& laid = *run;
   const TEXTMETRICW& tm = font.Metrics();
   const int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
   const int top = TopOf(box, format, lineHeight, lineHeight, lineHeight, false);

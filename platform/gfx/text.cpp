@@ -579,17 +579,9 @@ bool DrawComposited(DcObject& dc, FontFace& font, LaidRun& laid, int x, int base
   const std::size_t rowBytes = static_cast<std::size_t>(sw) * sizeof(std::uint32_t);
   const std::uint32_t* first = s.Row(shown.top) + shown.left;
   const std::uint32_t back = first[0];
-  // The first row two pixels at a time (whole, no early exit), every other row against it.
-  const std::uint64_t backTwice = (static_cast<std::uint64_t>(back) << 32) | back;
-  std::uint64_t differs = 0;
-  int i = 0;
-  for (; i + 2 <= sw; i += 2) {
-    std::uint64_t two;
-    std::memcpy(&two, first + i, sizeof two);
-    differs |= two ^ backTwice;
-  }
-  if (i < sw) differs |= first[i] ^ back;
-  if (differs) return false;
+  // The first row is plain when each pixel equals the next (one comparison of the row with itself
+  // a pixel on), every other row when it equals the first.
+  if (sw > 1 && std::memcmp(first, first + 1, rowBytes - sizeof(std::uint32_t)) != 0) return false;
   for (int y = shown.top + 1; y < shown.bottom; ++y)
     if (std::memcmp(s.Row(y) + shown.left, first, rowBytes) != 0) return false;
   auto it = std::find_if(laid.composites.begin(), laid.composites.end(),
@@ -745,7 +737,20 @@ void DrawRun(DcObject& dc, FontFace& font, int x, int y, UINT options, const REC
 }
 
 void DrawLaidRun(DcObject& dc, FontFace& font, int x, int y, LaidRun& laid) {
-  if (dc.surface()) DrawPlaced(dc, font, x, y, 0, nullptr, &laid, laid.glyphs, laid.width);
+  Surface* s = dc.surface();
+  if (!s) return;
+  // What a list's cells and most labels are: a run placed by its top-left corner, upright, on a
+  // transparent background, nothing drawn under or through it, one pixel a unit. It is the copy of
+  // its composite when its ground is plain, with none of the general path's set-up; else the
+  // general path blends it (the composite was tried already).
+  const DcState& st = dc.st;
+  const long esc = ((st.font->log.lfEscapement % 3600) + 3600) % 3600;
+  const bool plainCase = s->Scale() == 1 && !s->IsMonochrome() && (esc + 450) / 900 % 4 == 0 &&
+                         !(st.textAlign & (TA_UPDATECP | TA_CENTER | TA_BASELINE)) && st.bkMode != OPAQUE &&
+                         !font.Log().lfUnderline && !font.Log().lfStrikeOut;
+  if (!plainCase) return DrawPlaced(dc, font, x, y, 0, nullptr, &laid, laid.glyphs, laid.width);
+  if (DrawComposited(dc, font, laid, dc.sx(x), dc.sy(y) + font.Metrics().tmAscent, SurfacePixel(*s, st.textColor))) return;
+  DrawPlaced(dc, font, x, y, 0, nullptr, nullptr, laid.glyphs, laid.width);
 }
 
 }  // namespace gfx

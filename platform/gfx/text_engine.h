@@ -50,6 +50,10 @@ struct LaidRun {
   bool inkKnown = false;
   int inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;  // from the pen origin and the baseline
   std::vector<Composite> composites;
+  // DrawText's end ellipsis of the run for a box `ellipsisWidth` wide (-1: not made yet): a list
+  // cuts the same long names at every repaint.
+  int ellipsisWidth = -1;
+  std::u16string ellipsized;
 };
 
 class FontFace {

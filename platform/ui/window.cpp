@@ -89,6 +89,9 @@ RECT ClientRectScreen(const Window* w) {
 
 void SubtractRect(std::vector<RECT>& rects, const RECT& cut) {
   if (IsRectEmpty(&cut)) return;
+  // Most windows above another one lie beside it: nothing to cut, nothing to copy.
+  RECT overlap;
+  if (std::none_of(rects.begin(), rects.end(), [&](const RECT& r) { return IntersectRect(&overlap, &r, &cut); })) return;
   std::vector<RECT> out;
   out.reserve(rects.size() + 4);
   for (const RECT& r : rects) {
@@ -106,12 +109,12 @@ void SubtractRect(std::vector<RECT>& rects, const RECT& cut) {
 }
 
 void IntersectRects(std::vector<RECT>& rects, const RECT& with) {
-  std::vector<RECT> out;
+  std::size_t kept = 0;
   for (const RECT& r : rects) {
     RECT i;
-    if (IntersectRect(&i, &r, &with)) out.push_back(i);
+    if (IntersectRect(&i, &r, &with)) rects[kept++] = i;
   }
-  rects.swap(out);
+  rects.resize(kept);
 }
 
 std::vector<RECT> VisibleRects(const Window* w, bool client) {

@@ -35,6 +35,32 @@ int FontSizeAsStored() {
   return static_cast<int>(value);
 }
 
+// The bar of DrawSignalBar, only the part inside `within` (the clip box, or less): each column is a
+// box one pixel wide standing on the bottom, i pixels tall (column 0 has none), cut to it.
+void DrawBarWithin(CDC* dc, int left, int right, int bottom, int size, int rssi, const RECT& within) {
+  const std::int64_t columns = static_cast<std::int64_t>(right) - left - 2;
+  const std::int64_t first = std::max<std::int64_t>(1, static_cast<std::int64_t>(within.left) - left - 1);
+  const std::int64_t end = std::min<std::int64_t>(columns, static_cast<std::int64_t>(within.right) - left - 1);
+  const std::int64_t base = std::min<std::int64_t>(bottom, within.bottom);
+  if (first >= end) return;
+  const double v = std::fabs(static_cast<double>(rssi));
+  std::int64_t filled = 0;
+  if (v < 10) filled = columns;
+  else if (v > 90) filled = 0;
+  else filled = static_cast<std::int64_t>(std::floor(static_cast<double>(columns) - (v - 10) * 0.0125 * static_cast<double>(columns) + 0.5));
+  const int step = size < 14 ? 3 : size <= 16 ? 4 : 5;
+  for (std::int64_t i = first; i < end; ++i) {
+    COLORREF colour = kBarEmpty;
+    if (i % step == 0 && i != columns - 1) colour = kBarSeparator;
+    else if (i < filled) colour = kBarFill;
+    const std::int64_t top = std::max<std::int64_t>(static_cast<std::int64_t>(bottom) - i, within.top);
+    if (top >= base) continue;
+    const int x = static_cast<int>(left + 1 + i);
+    const RECT box{x, static_cast<int>(top), x + 1, static_cast<int>(base)};
+    dc->FillSolidRect(&box, colour);
+  }
+}
+
 }  // namespace
 
 CListCtrlEx::CListCtrlEx() {
@@ -68,9 +94,16 @@ void CListCtrlEx::OnCustomDraw(NMHDR* header, LRESULT* result) {
   auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
   *result = CDRF_DODEFAULT;
   switch (draw->nmcd.dwDrawStage) {
-    case CDDS_PREPAINT:
+    case CDDS_PREPAINT: {
       *result = CDRF_NOTIFYITEMDRAW;
+      // What every cell of this paint asks: read once for the paint, not once a cell.
+      m_FontSize = FontSizeAsStored();
+      std::u16string adapter;
+      g_Settings.GetStringValue(CSettings::Adapter, adapter);
+      std::memset(m_Associated, 0, sizeof m_Associated);
+      g_WifiVarn.GetPreferredMACAddress(adapter.c_str(), m_Associated);
       break;
+    }
     case CDDS_ITEMPREPAINT: {
       *result = CDRF_NOTIFYSUBITEMDRAW;
       const int position = static_cast<int>(draw->nmcd.dwItemSpec);
@@ -92,15 +125,10 @@ void CListCtrlEx::DrawCell(NMLVCUSTOMDRAW* draw) {
     const int column = draw->iSubItem;
     if ((column == 0 || column == 4) && m_Row.Security != 0) text = kRed;
     if (m_Row.Active == 0) text = GetSysColor(COLOR_GRAYTEXT);
-    const int size = FontSizeAsStored();
-    CDC* dc = CDC::FromHandle(draw->nmcd.hdc);
+    const int size = m_FontSize;
     RECT& cell = draw->nmcd.rc;
     if (column == 0) {
-      std::u16string adapter;
-      g_Settings.GetStringValue(CSettings::Adapter, adapter);
-      BYTE associated[6] = {};
-      g_WifiVarn.GetPreferredMACAddress(adapter.c_str(), associated);
-      if (std::memcmp(associated, m_Row.MacAddress, sizeof associated) == 0) {
+      if (std::memcmp(m_Associated, m_Row.MacAddress, sizeof m_Associated) == 0) {
         CBitmapEx* star = &m_StarLarge;
         int starSize = 18;
         if (size < 14) {
@@ -112,7 +140,7 @@ void CListCtrlEx::DrawCell(NMLVCUSTOMDRAW* draw) {
         }
         // Signed division, rounded toward zero, as for every size.
         const std::int64_t offset = (static_cast<std::int64_t>(size) - starSize) / 2;
-        star->Draw(dc, cell.left, ToCoordinate(cell.top + offset));
+        star->Draw(CDC::FromHandle(draw->nmcd.hdc), cell.left, ToCoordinate(cell.top + offset));
         cell.left = ToCoordinate(static_cast<std::int64_t>(cell.left) + starSize + 2);
       }
     }
@@ -120,11 +148,13 @@ void CListCtrlEx::DrawCell(NMLVCUSTOMDRAW* draw) {
       const int left = cell.left;
       const int right = ToCoordinate(static_cast<std::int64_t>(left) + size + 2);
       cell.left = right;
-      // The bar stays inside its cell, whatever size the setting holds.
-      const int saved = dc->SaveDC();
-      dc->IntersectClipRect(left, cell.top, std::max(left, static_cast<int>(draw->nmcd.rc.right)), cell.bottom);
-      DrawSignalBar(dc, left, cell.top, right, cell.bottom, size, m_Row.Rssi);
-      dc->RestoreDC(saved);
+      // The bar stays inside its cell, whatever size the setting holds: its boxes are cut to the
+      // cell and the clip box, which needs no clip of its own.
+      const RECT inCell{left, cell.top, std::max(left, static_cast<int>(cell.right)), cell.bottom};
+      CDC* dc = CDC::FromHandle(draw->nmcd.hdc);
+      RECT clip{}, within{};
+      if (dc->GetClipBox(&clip) != ERROR && ::IntersectRect(&within, &clip, &inCell))
+        DrawBarWithin(dc, left, right, cell.bottom, size, m_Row.Rssi, within);
     }
   }
   draw->clrText = text;
@@ -132,38 +162,7 @@ void CListCtrlEx::DrawCell(NMLVCUSTOMDRAW* draw) {
 }
 
 void CListCtrlEx::DrawSignalBar(CDC* dc, int left, int /*top*/, int right, int bottom, int size, int rssi) {
-  const std::int64_t columns = static_cast<std::int64_t>(right) - left - 2;
-  // Only the columns that can show: those inside the clip box, each cut at the clip box's top.
   RECT clip{};
   if (dc->GetClipBox(&clip) == ERROR) return;
-  const std::int64_t first = std::max<std::int64_t>(0, static_cast<std::int64_t>(clip.left) - left - 1);
-  const std::int64_t end = std::min<std::int64_t>(columns, static_cast<std::int64_t>(clip.right) - left - 1);
-  if (first >= end) return;  // none: no pen is needed either
-  CPen fill(PS_SOLID, 1, kBarFill);
-  CPen separator(PS_SOLID, 1, kBarSeparator);
-  CPen empty(PS_SOLID, 1, kBarEmpty);
-
-  const double v = std::fabs(static_cast<double>(rssi));
-  std::int64_t filled = 0;
-  if (v < 10) filled = columns;
-  else if (v > 90) filled = 0;
-  else filled = static_cast<std::int64_t>(std::floor(static_cast<double>(columns) - (v - 10) * 0.0125 * static_cast<double>(columns) + 0.5));
-  const int step = size < 14 ? 3 : size <= 16 ? 4 : 5;
-  CPen* old = dc->SelectObject(&empty);
-  for (std::int64_t i = first; i < end; ++i) {
-    if (i == 0) continue;  // a line of no length
-    CPen* pen = &empty;
-    if (i % step == 0 && i != columns - 1) pen = &separator;
-    else if (i < filled) pen = &fill;
-    dc->SelectObject(pen);
-    const int x = static_cast<int>(left + 1 + i);
-    // Cut to the clip box: a line's ends beyond it would change no pixel, only take time.
-    const std::int64_t from = std::min<std::int64_t>(static_cast<std::int64_t>(bottom) - 1, clip.bottom);
-    const std::int64_t to =
-        std::max<std::int64_t>(static_cast<std::int64_t>(bottom) - 1 - i, static_cast<std::int64_t>(clip.top) - 1);
-    if (to >= from) continue;
-    dc->MoveTo(x, ToCoordinate(from));
-    dc->LineTo(x, ToCoordinate(to));
-  }
-  dc->SelectObject(old);
+  DrawBarWithin(dc, left, right, bottom, size, rssi, clip);
 }

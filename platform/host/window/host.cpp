@@ -19,6 +19,7 @@
 #include "platform/base/geometry.h"
 #include "platform/host/ending.h"
 #include "platform/host/window/sound_queue.h"
+#include "platform/host/window/x11_image.h"
 #include "platform/host/window/x11_wait.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/sound.h"
@@ -190,6 +191,8 @@ int FittingZoom(int w, int h) {
 struct WindowHost::Impl {
   SDL_Window* window = nullptr;
   void* x11 = nullptr;  // the window's X display, waited on directly; nullptr: SDL's own wait
+  // The window's pixels on X11 when the server shares memory; nullptr: SDL's window surface.
+  std::unique_ptr<x11image::Image> image;
   struct sigaction hangup{};  // SIGHUP's action before the window took it
   bool tookHangup = false;
   bool took[2] = {};  // SIGINT and SIGTERM taken over from SDL
@@ -222,27 +225,31 @@ struct WindowHost::Impl {
       shownWidth = w;
       shownHeight = h;
       exposed = true;
+      image.reset();
+      if (x11) image = x11image::Image::Create(window, w * zoom, h * zoom);
     }
     // Only where something may have been drawn since the last frame can pixels differ.
     const RECT touched = DeviceScreen::TakeTouched();
     const RECT area = exposed ? RECT{0, 0, w, h} : touched;
-    // The bounding box of the changed pixels.
+    // The bounding box of the changed pixels. Each changed run of a row is copied into `shown` and
+    // into the image, at the zoom, in the same pass that finds it.
     int top = h, bottom = -1, left = w, right = -1;
     for (int y = area.top; y < area.bottom; ++y) {
       const std::uint32_t* row = screen->Row(y);
       std::uint32_t* was = &shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)];
-      if (!exposed && std::equal(row + area.left, row + area.right, was + area.left)) continue;
       int x0 = area.left;
       int x1 = area.right - 1;
       if (!exposed) {
-        // Eight pixels at a time first: rows that changed mostly changed in a part of their width.
-        constexpr int kRun = 8;
+        if (std::memcmp(row + x0, was + x0, static_cast<std::size_t>(x1 - x0 + 1) * 4) == 0) continue;
+        // Sixteen pixels at a time first: rows that changed mostly changed in a part of their width.
+        constexpr int kRun = 16;
         while (x1 - x0 >= kRun && std::memcmp(row + x0, was + x0, kRun * 4) == 0) x0 += kRun;
         while (row[x0] == was[x0]) ++x0;
         while (x1 - x0 >= kRun && std::memcmp(row + x1 - kRun + 1, was + x1 - kRun + 1, kRun * 4) == 0) x1 -= kRun;
         while (row[x1] == was[x1]) --x1;
       }
       std::copy(row + x0, row + x1 + 1, was + x0);
+      if (image) Scale(row, x0, x1, y);
       top = std::min(top, y);
       bottom = y;
       left = std::min(left, x0);
@@ -251,6 +258,12 @@ struct WindowHost::Impl {
     exposed = false;
     lastShown = {};
     if (bottom < 0) return;
+    const RECT box{left * zoom, top * zoom, (right + 1) * zoom, (bottom + 1) * zoom};
+    if (image) {
+      image->Put(box.left, box.top, box.right - box.left, box.bottom - box.top);
+      lastShown = box;
+      return;
+    }
     // What could not be drawn is drawn whole next time: the changes are already in `shown`.
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (!target) {
@@ -264,12 +277,25 @@ struct WindowHost::Impl {
       return;
     }
     SDL_Rect from{left, top, right - left + 1, bottom - top + 1};
-    SDL_Rect to{left * zoom, top * zoom, from.w * zoom, from.h * zoom};
+    SDL_Rect to{box.left, box.top, box.right - box.left, box.bottom - box.top};
     if (zoom == 1) SDL_BlitSurface(source, &from, target, &to);
     else SDL_BlitScaled(source, &from, target, &to);
     SDL_FreeSurface(source);
     SDL_UpdateWindowSurfaceRects(window, &to, 1);
-    lastShown = {to.x, to.y, to.x + to.w, to.y + to.h};
+    lastShown = box;
+  }
+
+  // Screen row y's pixels x0 to x1 into the image, each as a square of zoom x zoom.
+  void Scale(const std::uint32_t* row, int x0, int x1, int y) {
+    std::uint32_t* out = image->Row(y * zoom) + x0 * zoom;
+    const std::size_t n = static_cast<std::size_t>(x1 - x0 + 1) * static_cast<std::size_t>(zoom);
+    if (zoom == 1) {
+      std::copy(row + x0, row + x1 + 1, out);
+    } else {
+      std::uint32_t* o = out;
+      for (int x = x0; x <= x1; ++x) o = std::fill_n(o, zoom, row[x]);
+    }
+    for (int i = 1; i < zoom; ++i) std::copy(out, out + n, image->Row(y * zoom + i) + x0 * zoom);
   }
 
   void Show(bool visible) {
@@ -340,6 +366,7 @@ WindowHost::~WindowHost() {
   if (!impl_) return;
   DeviceSound::SetSink(nullptr);
   impl_->sound.reset();  // closes the audio device before SDL goes
+  impl_->image.reset();  // on the window's connection
   if (impl_->window) SDL_DestroyWindow(impl_->window);
   if (impl_->tookHangup) sigaction(SIGHUP, &impl_->hangup, nullptr);
   // SDL's own handlers back, for SDL_Quit to find and take away.
@@ -365,9 +392,9 @@ bool WindowHost::Open(int zoom) {
     SDL_Quit();
     return false;
   }
-  // On X11 the window's own shared-memory image takes just the changed rectangles; a renderer
-  // behind the window surface would start OpenGL (and its threads) to copy the whole window.
-  // Other drivers may have nothing else.
+  // On X11 SDL's window surface (used where the host's own image cannot be had) is a shared image
+  // that takes just the changed rectangles; a renderer behind it would start OpenGL (and its
+  // threads) to copy the whole window. Other drivers may have nothing else.
   if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "x11")
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   auto* impl = new Impl;
@@ -376,7 +403,10 @@ bool WindowHost::Open(int zoom) {
   impl->window = SDL_CreateWindow("Fernwick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   DeviceScreen::PixelWidth() * impl->zoom, DeviceScreen::PixelHeight() * impl->zoom,
                                   SDL_WINDOW_HIDDEN);
-  if (!impl->window || !SDL_GetWindowSurface(impl->window)) {
+  // On X11 the window's pixels go through an image of the host's own, else through SDL's window
+  // surface, made now to know that there is one (on X11, only when the image cannot be had).
+  if (impl->window) impl->x11 = x11wait::DisplayOf(impl->window);
+  if (!impl->window || (!impl->x11 && !SDL_GetWindowSurface(impl->window))) {
     if (impl->window) SDL_DestroyWindow(impl->window);
     delete impl;
     SDL_Quit();
@@ -385,7 +415,6 @@ bool WindowHost::Open(int zoom) {
   // The icon is in place before the window is mapped, when window managers read it.
   SetIcon(impl->window);
   SDL_ShowWindow(impl->window);
-  impl->x11 = x11wait::DisplayOf(impl->window);
   impl->sound = std::make_unique<QueuedSoundSink>(std::make_unique<SdlAudioOutput>());
   // Closing the terminal the window was started from (SIGHUP) asks what SIGTERM asks, unless the
   // hangup is ignored (nohup).
@@ -413,6 +442,7 @@ void WindowHost::Install() {
 
 int WindowHost::Zoom() const { return impl_->zoom; }
 RECT WindowHost::LastShown() const { return impl_->lastShown; }
+void WindowHost::SyncDisplay() const { x11image::Sync(impl_->x11); }
 
 int WindowHost::TimerWait() const {
   const int ms = TimerWaitMs();

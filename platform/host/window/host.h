@@ -28,6 +28,8 @@ class WindowHost {
   // that the last Pump put on the display, empty when nothing had changed.
   int Zoom() const;
   RECT LastShown() const;
+  // For tests: returns once the display has done what the window sent it (on X11, a round trip).
+  void SyncDisplay() const;
 
  private:
   struct Impl;

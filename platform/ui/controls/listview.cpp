@@ -459,11 +459,17 @@ int HeadingWidth(const ListState* st, const Column& c) {
 
 void SetItemCount(HWND hwnd, ListState* st, int count, LPARAM flags) {
   const int old = st->count;
+  const RECT before = GeometryOf(hwnd, st).rows;
   st->count = std::clamp(count, 0, kMaxItems);
   UpdateBars(hwnd, st);
-  // Owner data may change under any row, so every row is drawn again unless the caller says not.
-  if (flags & LVSICF_NOINVALIDATEALL) InvalidateRows(hwnd, st, std::min(old, st->count));
-  else InvalidateRect(hwnd, nullptr, FALSE);
+  // Owner data may change under any row, so every row is drawn again unless the caller says not;
+  // the header only when a bar came or went and changed its width.
+  if (flags & LVSICF_NOINVALIDATEALL) {
+    InvalidateRows(hwnd, st, std::min(old, st->count));
+    return;
+  }
+  const RECT after = GeometryOf(hwnd, st).rows;
+  InvalidateRect(hwnd, EqualRect(&before, &after) ? &after : nullptr, FALSE);
 }
 
 BOOL ItemRect(HWND hwnd, const ListState* st, int item, int column, RECT* r) {

@@ -125,8 +125,11 @@ WORD CodeOf(Part p) {
 
 int Clamp(const ScrollState& s, int pos) { return std::clamp(pos, s.min, std::max(s.min, MaxPos(s))); }
 
-// Applies a SCROLLINFO; returns the new position.
+// Applies a SCROLLINFO; returns the new position. A bar set to what it shows already is not drawn
+// again: a list sets its bars at every change of its count.
 int SetInfo(HWND hwnd, ScrollState* s, const SCROLLINFO* info, bool redraw) {
+  const int min = s->min, max = s->max, pos = s->pos;
+  const UINT page = s->page;
   if (info->fMask & SIF_RANGE) {
     s->min = info->nMin;
     s->max = std::max(info->nMin, info->nMax);
@@ -134,7 +137,8 @@ int SetInfo(HWND hwnd, ScrollState* s, const SCROLLINFO* info, bool redraw) {
   if (info->fMask & SIF_PAGE) s->page = std::min<UINT>(info->nPage, static_cast<UINT>(s->max - s->min + 1));
   if (info->fMask & SIF_POS) s->pos = info->nPos;
   s->pos = Clamp(*s, s->pos);
-  if (redraw) InvalidateRect(hwnd, nullptr, FALSE);
+  const bool changed = s->min != min || s->max != max || s->page != page || s->pos != pos;
+  if (redraw && changed) InvalidateRect(hwnd, nullptr, FALSE);
   return s->pos;
 }
 

@@ -333,6 +333,28 @@ TEST(Text, LongLinesEndInAnEllipsisAndFitCountsWhatFits) {
   EXPECT_EQ(dx.back(), size.cx);
 }
 
+// A text is cut for the box it is drawn in at each time, also when the same text was cut for
+// another width before (a list's column made wider or narrower).
+TEST(Text, AnEllipsisFollowsTheWidthOfEachBox) {
+  TextCanvas c(200, 20, MakeFont(u"Tahoma", 12));
+  const std::u16string name = u"A very long network name indeed";
+  const auto inkAt = [&](LONG width) {
+    c.Clear();
+    RECT r{0, 0, width, 20};
+    DrawText(c.dc, name.data(), -1, &r, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_NOCLIP);
+    RECT ink{};
+    c.CountNot(kWhite, &ink);
+    return ink;
+  };
+  const RECT narrow = inkAt(60);
+  const RECT wide = inkAt(120);
+  const RECT again = inkAt(60);
+  EXPECT_LE(narrow.right, 61);
+  EXPECT_LE(wide.right, 121);
+  EXPECT_GT(wide.right, narrow.right + 30) << Show(wide) << " against " << Show(narrow);
+  EXPECT_EQ(Show(again), Show(narrow));
+}
+
 // Without the Wine fonts (a machine without their package) Tahoma is DejaVu Sans, however often it
 // is asked for; in a child process, since the missing folder is remembered for the process.
 TEST(TextDeathTest, AMissingTahomaFileFallsBackEveryTime) {

@@ -95,3 +95,47 @@ TEST_F(ScrollBarTest, DraggingTheThumbTracksThenSetsThePosition) {
 }
 
 }  // namespace
+
+// A list sets its bars again at every change of its count: a bar set to what it shows already is
+// not drawn again, one set to anything else is.
+TEST_F(ScrollBarTest, OnlyASetThatChangesTheBarDrawsItAgain) {
+  struct Case {
+    const char* what;
+    int min, max;
+    UINT page;
+    int pos;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"the same values", 0, 99, 10, 0, false},
+      {"a position clamped to the one it has", 0, 99, 10, -5, false},
+      {"another position", 0, 99, 10, 3, true},
+      {"another page", 0, 99, 11, 0, true},
+      {"another range", 0, 120, 10, 0, true},
+      {"another start", 1, 99, 10, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    si.nMin = 0;
+    si.nMax = 99;
+    si.nPage = 10;
+    si.nPos = 0;
+    SetScrollInfo(bar, SB_CTL, &si, TRUE);
+    WindowSystem::PumpPending();
+    ASSERT_FALSE(GetUpdateRect(bar, nullptr, FALSE));
+    si.nMin = c.min;
+    si.nMax = c.max;
+    si.nPage = c.page;
+    si.nPos = c.pos;
+    SetScrollInfo(bar, SB_CTL, &si, TRUE);
+    EXPECT_EQ(GetUpdateRect(bar, nullptr, FALSE) != FALSE, c.drawn) << c.what;
+  }
+  SetScrollRange(bar, SB_CTL, 0, 99, TRUE);
+  SetScrollPos(bar, SB_CTL, 0, TRUE);
+  WindowSystem::PumpPending();
+  SetScrollPos(bar, SB_CTL, 0, TRUE);
+  EXPECT_FALSE(GetUpdateRect(bar, nullptr, FALSE)) << "the same position";
+  SetScrollRange(bar, SB_CTL, 0, 99, TRUE);
+  EXPECT_FALSE(GetUpdateRect(bar, nullptr, FALSE)) << "the same range";
+}
