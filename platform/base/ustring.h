@@ -9,6 +9,8 @@
 // Conversions between UTF-8 and UTF-16. Ill-formed input becomes U+FFFD, never a failure.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
 
 // Text from outside (a file, a script, a network name) made safe for a terminal: printable ASCII as it
 // is, every other byte (controls, escape sequences, UTF-8) as \xNN; at most `limit` bytes of it,

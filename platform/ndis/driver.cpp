@@ -15,6 +15,16 @@
 #include "platform/ndis/ndis.h"
 #include "platform/ndis/radio.h"
 
+bool IRadioSource::FindAdapter(std::u16string_view name, RadioAdapter& found) {
+  for (auto& a : Adapters()) {
+    if (WideCompareNoCase(a.name, name) == 0) {
+      found = std::move(a);
+      return true;
+    }
+  }
+  return false;
+}
+
 namespace {
 
 // Adapter names longer than this are not names: the request is refused rather than read on.
@@ -121,14 +131,7 @@ class Driver {
   }
 
   bool Find(std::u16string_view adapter, RadioAdapter& info) {
-    if (m_source) {
-      for (auto& a : m_source->Adapters()) {
-        if (!adapter.empty() && WideCompareNoCase(a.name, adapter) == 0) {
-          info = std::move(a);
-          return true;
-        }
-      }
-    }
+    if (m_source && !adapter.empty() && m_source->FindAdapter(adapter, info)) return true;
     SetLastError(ERROR_FILE_NOT_FOUND);
     return false;
   }
@@ -143,14 +146,15 @@ Driver& TheDriver() {
   return *driver;
 }
 
-// Reads the request head's adapter name, a zero-terminated wide string of bounded length.
-bool ReadAdapterName(const BYTE* in, std::u16string& name) {
+// Reads the request head's adapter name, a zero-terminated wide string of bounded length, where
+// the caller keeps it.
+bool ReadAdapterName(const BYTE* in, std::u16string_view& name) {
   const WCHAR* p = nullptr;
   std::memcpy(&p, in + offsetof(NDISUIO_QUERY_OID, ptcDeviceName), sizeof p);
   if (!p) return false;
   for (std::size_t i = 0; i <= kMaxAdapterName; ++i) {
     if (p[i] == 0) {
-      name.assign(p, i);
+      name = std::u16string_view(p, i);
       return true;
     }
   }
@@ -172,7 +176,7 @@ class UioDevice : public IDevice {
     const auto* request = static_cast<const BYTE*>(in);
     NDIS_OID oid = 0;
     std::memcpy(&oid, request, sizeof oid);
-    std::u16string adapter;
+    std::u16string_view adapter;
     if (!ReadAdapterName(request, adapter)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;

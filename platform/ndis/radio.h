@@ -24,6 +24,9 @@ class IRadioSource {
   virtual ~IRadioSource() = default;
   // The adapters, in the order the adapter-name service reports them.
   virtual std::vector<RadioAdapter> Adapters() = 0;
+  // The adapter Adapters() would list under `name` (compared without case), as it lists it. The
+  // driver asks this at every request; a source that can answer without making the list does.
+  virtual bool FindAdapter(std::u16string_view name, RadioAdapter& found);
   // Starts a scan at time `now` and returns the time at which its result is ready (>= now).
   virtual ULONGLONG BeginScan(std::u16string_view adapter, ULONGLONG now) = 0;
   // The result of the scan that completed at `at`: an NDIS_802_11_BSSID_LIST_EX in its byte layout

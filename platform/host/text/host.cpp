@@ -22,6 +22,7 @@
 #include "platform/host/text/list_reader.h"
 #include "platform/host/text/output.h"
 #include "platform/host/text/render.h"
+#include "platform/kernel/clock.h"
 #include "platform/ui/controls/commctrl.h"
 #include "platform/ui/resdefs.h"
 #include "platform/ui/system.h"
@@ -162,6 +163,16 @@ void GiveBackAtExit() { GiveBack(); }
 
 }  // namespace
 
+int TextTimerWait(int timerMs, ULONGLONG now, ULONGLONG lastScan, ULONGLONG scanEvery) {
+  constexpr int kLongest = 1000;
+  const int timers = timerMs < 0 ? kLongest : std::min(timerMs, kLongest);
+  if (scanEvery == 0) return timers;
+  const ULONGLONG next = lastScan + scanEvery;  // when the list's next refresh is expected
+  if (now + static_cast<ULONGLONG>(timers) >= next) return timers;
+  // A millisecond more, as TimerWaitMs: the clock counts whole milliseconds.
+  return static_cast<int>(std::min<ULONGLONG>(next + 1 - now, kLongest));
+}
+
 struct TextHost::Impl {
   Form form;
   int out;
@@ -173,12 +184,17 @@ struct TextHost::Impl {
   bool askedToEnd = false;  // for a gone output, which stays gone
   TerminalColors colors = TerminalColors::None;
   ListFrame last;
+  ListFrame next;  // the reading being made, in the room of the one before last
   bool drawn = false;
   int lastWidth = 0, lastHeight = 0;
   bool dirty = false;  // a key changed the view
   HWND lastList = nullptr;
   unsigned lastScans = 0;
   std::chrono::steady_clock::time_point lastRead;
+  // When the list was last seen refreshed, on the device clock, and the shortest time seen between
+  // two refreshes: the scan's period (a scan that waited longer is no measure of it).
+  unsigned scansSeen = 0;
+  ULONGLONG scanAt = 0, scanEvery = 0;
   TerminalScreen screen;
   std::string lastBlock;
   std::vector<std::string> messages;
@@ -223,10 +239,17 @@ struct TextHost::Impl {
 
   // The rows that fit from `top`, which follows the selection; the page's hint (which speaks of
   // tapping) gives way to the keys that work here.
-  ListFrame Read(HWND list, int height) {
-    ListFrame f;
-    if (!list) return f;
-    f.found = true;
+  // Into `f`, whose room (the cells' texts) the reading uses again.
+  void Read(HWND list, int height, ListFrame& f) {
+    f.found = list != nullptr;
+    f.status.clear();
+    f.hint.clear();
+    f.first = f.count = 0;
+    if (!list) {
+      f.columns.clear();
+      f.rows.clear();
+      return;
+    }
     f.columns = ListColumns(list);
     f.count = Count(list);
     const int fit = std::max(1, RowsThatFit(f.count, height));
@@ -234,10 +257,9 @@ struct TextHost::Impl {
     top = std::clamp(top, std::max(0, selected - fit + 1), selected);
     top = std::clamp(top, 0, std::max(0, f.count - fit));
     f.first = top;
-    f.rows = ReadListCells(list, f.columns, top, std::min(fit, f.count - top));
+    ReadListCells(list, f.columns, top, std::min(fit, f.count - top), f.rows);
     PageTexts(list, f.status, f.hint);
     f.hint = kListHint;
-    return f;
   }
 
   // One value a scan for the network shown alone, found by its key wherever its row is now.
@@ -298,10 +320,10 @@ struct TextHost::Impl {
       ReadNetwork(list);
       lines = RenderNetwork(network, width, height, colors);
     } else {
-      ListFrame frame = Read(list, height);
-      if (drawn && !full && frame == last) return;
-      lines = RenderScreen(frame, width, height, colors, selected, scrolled);
-      last = std::move(frame);
+      Read(list, height, next);
+      if (drawn && !full && next == last) return;
+      lines = RenderScreen(next, width, height, colors, selected, scrolled);
+      std::swap(last, next);
     }
     output->Offer(screen.Update(lines, width, height, full));
     lastWidth = width;
@@ -330,6 +352,17 @@ struct TextHost::Impl {
     if (block == lastBlock || (lastBlock.empty() && rows.empty())) return;
     output->Offer(block);
     lastBlock = std::move(block);
+  }
+
+  // The timers' wait, after noting a refresh of the list since the last one.
+  int TimerWait() {
+    const ULONGLONG now = DeviceClock::Now();
+    if (g_scans != scansSeen) {
+      if (scansSeen && now > scanAt && (scanEvery == 0 || now - scanAt < scanEvery)) scanEvery = now - scanAt;
+      scanAt = now;
+      scansSeen = g_scans;
+    }
+    return TextTimerWait(TimerWaitMs(), now, scanAt, scanEvery);
   }
 
   // Acts on the keys; true when they ask to end the program.
@@ -431,7 +464,7 @@ void TextHost::Install() {
   // No screen is shown here: the list's texts are read through messages, never from its pixels, so
   // nothing is painted.
   WindowSystem::HoldPaints(true);
-  WindowSystem::SetInputWaiter([this] { Pump(RealTimeWaitMs()); });
+  WindowSystem::SetInputWaiter([this] { Pump(impl_->TimerWait()); });
   // No one can tap a message box here: one with only an OK button is answered OK and its text
   // shown when the program has ended (on the terminal's own screen it would be drawn over).
   MessageBoxAnswers::SetSource([this](const std::u16string& text, const std::u16string&, UINT type) {

@@ -9,6 +9,17 @@
 
 #include <memory>
 
+#include "platform/base/wintypes.h"
+
+// How long the text host sleeps for the timers, in milliseconds, when the window system's timers
+// need it in `timerMs` (TimerWaitMs: -1 for none) at `now`, and the list was last refreshed at
+// `lastScan`, refreshes coming `scanEvery` apart (0 while not known). Nothing is painted here, so
+// the timers' work shows only where it changes the list, at the scans: a timer that falls due
+// before the next scan is expected waits for it, as the blink of the activity indicator, which a
+// terminal does not show, then shares the scan's wake-up; a scan that is late (the scans stopped)
+// no longer holds the timers back, and no wait is longer than a second.
+int TextTimerWait(int timerMs, ULONGLONG now, ULONGLONG lastScan, ULONGLONG scanEvery);
+
 class TextHost {
  public:
   enum class Form { Terminal, Pipe };

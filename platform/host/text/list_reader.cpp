@@ -67,19 +67,31 @@ std::vector<ListColumn> ListColumns(HWND list) {
   return out;
 }
 
-std::u16string ListCellText(HWND list, int item, int column) {
-  char16_t buffer[kMaxCell] = {};
+void ReadCellText(HWND list, int item, int column, std::u16string& into) {
+  char16_t buffer[kMaxCell];
+  buffer[0] = 0;
   LVITEMW it;
   it.iSubItem = column;
   it.pszText = buffer;
   it.cchTextMax = kMaxCell;
-  SendMessage(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&it));
-  buffer[kMaxCell - 1] = 0;
-  // The list may point at its own text instead of copying it.
-  const char16_t* text = it.pszText ? it.pszText : buffer;
+  // The answer is the length of what the list copied; a list that points at its own text instead
+  // is read up to its terminator.
+  const auto copied = static_cast<std::size_t>(
+      std::clamp<LRESULT>(SendMessage(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&it)), 0, kMaxCell - 1));
+  if (it.pszText == buffer) {
+    into.assign(buffer, copied);
+    return;
+  }
+  const char16_t* text = it.pszText ? it.pszText : u"";
   std::size_t n = 0;
   while (n < kMaxCell - 1 && text[n]) ++n;
-  return std::u16string(text, n);
+  into.assign(text, n);
+}
+
+std::u16string ListCellText(HWND list, int item, int column) {
+  std::u16string text;
+  ReadCellText(list, item, column, text);
+  return text;
 }
 
 std::vector<std::vector<std::u16string>> ListTexts(HWND list) {
@@ -93,8 +105,14 @@ std::vector<std::vector<std::u16string>> ListTexts(HWND list) {
 
 std::vector<std::vector<ListCell>> ReadListCells(HWND list, const std::vector<ListColumn>& columns, int first, int count) {
   std::vector<std::vector<ListCell>> rows;
-  if (count <= 0) return rows;
-  rows.reserve(static_cast<std::size_t>(count));
+  ReadListCells(list, columns, first, count, rows);
+  return rows;
+}
+
+void ReadListCells(HWND list, const std::vector<ListColumn>& columns, int first, int count,
+                   std::vector<std::vector<ListCell>>& rows) {
+  rows.resize(static_cast<std::size_t>(std::max(0, count)));
+  if (count <= 0) return;
   COLORREF listText = static_cast<COLORREF>(SendMessage(list, LVM_GETTEXTCOLOR, 0, 0));
   if (listText == CLR_DEFAULT) listText = GetSysColor(COLOR_WINDOWTEXT);
   COLORREF listBk = static_cast<COLORREF>(SendMessage(list, LVM_GETTEXTBKCOLOR, 0, 0));
@@ -116,8 +134,9 @@ std::vector<std::vector<ListCell>> ReadListCells(HWND list, const std::vector<Li
   cd.nmcd.rc = RECT{0, 0, total, kRowHeight};
   const LRESULT listResult = SendCustomDraw(owner, cd, CDDS_PREPAINT);
   for (int item = first; item < first + count; ++item) {
-    std::vector<ListCell> row;
-    row.reserve(columns.size());
+    // Each row's cells are read into those of the reading before, whose texts keep their room.
+    std::vector<ListCell>& row = rows[static_cast<std::size_t>(item - first)];
+    row.resize(columns.size());
     cd.nmcd.rc = RECT{0, 0, total, kRowHeight};
     cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item);
     cd.iSubItem = 0;
@@ -131,9 +150,10 @@ std::vector<std::vector<ListCell>> ReadListCells(HWND list, const std::vector<Li
     const COLORREF rowBk = cd.clrTextBk == CLR_DEFAULT ? listBk : cd.clrTextBk;
     int x = 0;
     for (std::size_t col = 0; col < columns.size(); ++col) {
-      ListCell cell;
+      ListCell& cell = row[col];
       cell.color = rowText;
       cell.skipped = rowSkipped;
+      cell.graphic = false;
       const RECT box{x, 0, x + columns[col].width, kRowHeight};
       x += columns[col].width;
       if (!rowSkipped && (itemResult & CDRF_NOTIFYSUBITEMDRAW)) {
@@ -148,13 +168,11 @@ std::vector<std::vector<ListCell>> ReadListCells(HWND list, const std::vector<Li
         cell.graphic = cd.nmcd.rc.left > box.left;
       }
       cell.ownColor = cell.color != listText;
-      if (!cell.skipped) cell.text = ListCellText(list, item, static_cast<int>(col));
-      row.push_back(std::move(cell));
+      if (cell.skipped) cell.text.clear();
+      else ReadCellText(list, item, static_cast<int>(col), cell.text);
     }
-    rows.push_back(std::move(row));
   }
   if (old) SelectObject(dc, old);
   if (bitmap) DeleteObject(bitmap);
   if (dc) DeleteDC(dc);
-  return rows;
 }

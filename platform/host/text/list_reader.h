@@ -31,8 +31,12 @@ HWND FindVisibleListView();
 std::vector<ListColumn> ListColumns(HWND list);
 // One cell's text by LVM_GETITEMTEXTW, at most 511 characters.
 std::u16string ListCellText(HWND list, int item, int column);
+void ReadCellText(HWND list, int item, int column, std::u16string& into);
 // Every row's cell texts, as many cells a row as the list has columns (one when it has none).
 std::vector<std::vector<std::u16string>> ListTexts(HWND list);
 // The cells of `count` rows from `first`, with their texts and the owner's custom-draw answers.
 // The owner's drawing lands in a scratch bitmap, never on the screen.
 std::vector<std::vector<ListCell>> ReadListCells(HWND list, const std::vector<ListColumn>& columns, int first, int count);
+// The same into `rows`, whose cells (and their texts' room) are used again: as many rows as read.
+void ReadListCells(HWND list, const std::vector<ListColumn>& columns, int first, int count,
+                   std::vector<std::vector<ListCell>>& rows);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/base/ustring.h"
 
@@ -9,7 +11,6 @@ namespace {
 
 constexpr int kMaxCellColumns = 32;  // a longer cell is cut with an ellipsis
 constexpr const char* kEllipsis = "\xE2\x80\xA6";
-constexpr const char* kMark = "*";
 
 bool Unsafe(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) ||
@@ -151,30 +152,29 @@ bool operator==(const ListFrame& a, const ListFrame& b) {
 
 namespace {
 
-// TerminalSafe, and whether all it made is ASCII (one column a byte).
 // Appends TerminalSafe(text) to out; whether all it appended is ASCII (one column a byte).
 bool AppendSafe(std::string& out, std::u16string_view text) {
   // Most texts are ASCII, which stays as it is but for its control characters.
-  std::size_t plain = 0;
-  while (plain < text.size() && text[plain] < 0x80) ++plain;
   const std::size_t start = out.size();
-  out.resize(start + plain, '?');
-  for (std::size_t i = 0; i < plain; ++i)
-    if (text[i] >= 0x20 && text[i] != 0x7F) out[start + i] = static_cast<char>(text[i]);
+  out.resize(start + text.size());
+  char* to = out.data() + start;
+  std::size_t plain = 0;
+  // Four at a time while all four are printable (0x20 to 0x7E), each looked at as 15 bits so that
+  // no sum carries into the next: c + 0x7FE0 reaches bit 15 from 0x20 on, c + 0x7F81 from 0x7F on.
+  constexpr std::uint64_t kLanes = 0x0001000100010001ull, kTop = 0x8000800080008000ull;
+  for (; plain + 4 <= text.size(); plain += 4) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + plain, sizeof w);
+    if ((w & kTop) || ((w + 0x7FE0 * kLanes) & kTop) != kTop || ((w + 0x7F81 * kLanes) & kTop)) break;
+    for (std::size_t k = 0; k < 4; ++k) to[plain + k] = static_cast<char>(text[plain + k]);
+  }
+  for (; plain < text.size() && text[plain] < 0x80; ++plain) {
+    const char16_t c = text[plain];
+    to[plain] = c >= 0x20 && c != 0x7F ? static_cast<char>(c) : '?';
+  }
   if (plain == text.size()) return true;
-  text.remove_prefix(plain);
-  std::u16string clean;
-  clean.reserve(text.size());
-  ForEachCodePoint(text, [&](char32_t c) {
-    if (Unsafe(c)) c = U'?';
-    if (c >= 0x10000) {
-      clean.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      clean.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      clean.push_back(static_cast<char16_t>(c));
-    }
-  });
-  out += Utf16ToUtf8(clean);
+  out.resize(start + plain);
+  ForEachCodePoint(text.substr(plain), [&](char32_t c) { AppendUtf8(out, Unsafe(c) ? U'?' : c); });
   return false;
 }
 
@@ -265,14 +265,15 @@ std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int hei
     headings.push_back(shownOf(frame.columns[c].heading));
     widths.push_back(std::min(kMaxCellColumns, headings.back().columns));
   }
-  std::vector<std::vector<Shown>> texts(static_cast<std::size_t>(shown));
+  // Row r's k-th shown text at r * visible.size() + k.
+  std::vector<Shown> texts;
+  texts.reserve(static_cast<std::size_t>(shown) * visible.size());
+  made.reserve(made.size() + texts.capacity() * 12);
   for (int r = 0; r < shown; ++r) {
     const auto& row = frame.rows[static_cast<std::size_t>(r)];
-    auto& out = texts[static_cast<std::size_t>(r)];
-    out.reserve(visible.size());
     for (std::size_t k = 0; k < visible.size(); ++k) {
-      out.push_back(visible[k] < row.size() ? shownOf(row[visible[k]].text) : Shown{});
-      widths[k] = std::min(kMaxCellColumns, std::max(widths[k], out.back().columns));
+      texts.push_back(visible[k] < row.size() ? shownOf(row[visible[k]].text) : Shown{});
+      widths[k] = std::min(kMaxCellColumns, std::max(widths[k], texts.back().columns));
     }
   }
   // A cell in the columns of its column, cut or filled.
@@ -281,7 +282,26 @@ std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int hei
                        std::string_view own) {
     const bool right = frame.columns[visible[k]].right;
     const std::string_view text = std::string_view(made).substr(cell.at, cell.size);
-    if (cell.columns > widths[k] || widths[k] > width - used || used >= width) {
+    const int room = width - used;
+    if (cell.columns == static_cast<int>(cell.size) && cell.columns <= widths[k] && widths[k] > room && room > 0) {
+      // An ASCII cell at the right edge, filled and cut there: its first `room` columns.
+      const std::size_t space = static_cast<std::size_t>(widths[k] - cell.columns);
+      const std::size_t fits = static_cast<std::size_t>(room);
+      const bool coloured = !(base.empty() && own.empty());
+      if (coloured) {
+        line += base;
+        line += own;
+      }
+      const std::size_t before = right ? std::min(space, fits) : 0;
+      line.append(before, ' ');
+      const std::string_view cut = text.substr(0, fits - before);
+      line += cut;
+      line.append(fits - before - cut.size(), ' ');
+      if (coloured) line += "\x1b[0m";
+      used = width;
+      return false;
+    }
+    if (cell.columns > widths[k] || widths[k] > room || used >= width) {
       int columns = cell.columns;
       const std::string padded = Pad(text, columns, widths[k], right);
       return Put(line, used, width, padded, columns, std::string(base) += own);
@@ -310,14 +330,17 @@ std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int hei
   // Two spaces between columns when everything fits so, one otherwise.
   int total = 2;
   for (int w : widths) total += w + 2;
-  const std::string gap = total - 2 <= width ? "  " : " ";
+  const std::string_view gap = total - 2 <= width ? "  " : " ";
+
+  const int gapColumns = static_cast<int>(gap.size());
   const bool marked = !visible.empty() && visible[0] == 0;  // the mark stands before the first column
 
+  lines.reserve(static_cast<std::size_t>(height));
   std::string line;
   int used = 0;
-  Put(line, used, width, "  ", "");
+  Put(line, used, width, "  ", 2, "");
   for (std::size_t k = 0; k < visible.size(); ++k) {
-    if (k > 0 && !Put(line, used, width, gap, "")) break;
+    if (k > 0 && !Put(line, used, width, gap, gapColumns, "")) break;
     if (!put(line, used, headings[k], k, "", "")) break;
   }
   lines.push_back(color ? Reversed(line, used, width) : line);
@@ -328,15 +351,16 @@ std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int hei
     const std::string_view base = chosen && color ? "\x1b[7m" : "";
     line.clear();
     used = 0;
+    // Before the first cell: '>' for the selected row without colours, the mark, or blanks.
     const bool mark = marked && !row.empty() && row[0].graphic;
-    const std::string before = std::string(chosen && !color ? ">" : " ") + (mark ? kMark : " ");
-    Put(line, used, width, chosen && !color ? before : mark ? std::string(kMark) + " " : "  ",
-        mark && color ? std::string(base) + "\x1b[1;33m" : std::string(base));
+    const std::string_view before = chosen && !color ? (mark ? ">*" : "> ") : mark ? "* " : "  ";
+    const std::string_view beforeSgr = !(mark && color) ? base : chosen ? "\x1b[7m\x1b[1;33m" : "\x1b[1;33m";
+    Put(line, used, width, before, 2, beforeSgr);
     for (std::size_t k = 0; k < visible.size(); ++k) {
-      if (k > 0 && !Put(line, used, width, gap, base)) break;
+      if (k > 0 && !Put(line, used, width, gap, gapColumns, base)) break;
       const ListCell* cell = visible[k] < row.size() ? &row[visible[k]] : nullptr;
       const std::string_view own = color && cell && cell->ownColor ? std::string_view(sgrOf(cell->color)) : "";
-      if (!put(line, used, texts[static_cast<std::size_t>(r)][k], k, base, own)) break;
+      if (!put(line, used, texts[static_cast<std::size_t>(r) * visible.size() + k], k, base, own)) break;
     }
     lines.push_back(chosen && color ? Reversed(line, used, width) : line);
   }
@@ -546,13 +570,21 @@ std::string TerminalScreen::Update(const std::vector<std::string>& lines, int wi
     for (std::size_t i = 0, n = 0; i < s.size(); i += n) {
       const auto b = static_cast<unsigned char>(s[i]);
       if (b >= 0x20 && b < 0x80) {  // printable ASCII, most of a screen: one column, one byte
-        n = 1;
-        if (col + 1 > width) break;
+        if (col >= width) break;
         if (!sgrKnown) {
           sgrAttr = sgr.empty() ? 0 : Attr(sgr);
           sgrKnown = true;
         }
-        row.cells[static_cast<std::size_t>(col++)] = Cell{b, sgrAttr};
+        // The whole run of it, as far as the line has room.
+        const std::size_t most = std::min(static_cast<std::size_t>(width - col), s.size() - i);
+        const auto* from = reinterpret_cast<const unsigned char*>(s.data() + i);
+        Cell* to = row.cells.data() + col;
+        n = 0;
+        do {
+          to[n] = Cell{from[n], sgrAttr};
+          ++n;
+        } while (n < most && static_cast<unsigned char>(from[n] - 0x20) < 0x60);
+        col += static_cast<int>(n);
         continue;
       }
       if (b == 0x1b && i + 1 < s.size() && s[i + 1] == '[') {
@@ -607,7 +639,14 @@ std::string TerminalScreen::Update(const std::vector<std::string>& lines, int wi
     int tail = width;  // from here on the line is blank
     while (tail > 0 && isBlank(row.cells[static_cast<std::size_t>(tail) - 1])) --tail;
     int cursor = -1;  // the column the cursor stands at on this line, when known
+    // Without characters with combining marks, equal numbers are equal cells: the unchanged ones
+    // are passed over as such.
+    const bool plain = row.clusters.empty() && old.clusters.empty();
     for (int c = 0; c < width; ++c) {
+      if (plain) {
+        while (c < width && row.cells[static_cast<std::size_t>(c)] == old.cells[static_cast<std::size_t>(c)]) ++c;
+        if (c == width) break;
+      }
       if (Same(row, old, c)) continue;
       // A run of changes, with gaps of up to three unchanged cells written over rather than jumped.
       int start = c;

@@ -84,6 +84,7 @@ class TerminalScreen {
   struct Cell {
     std::uint32_t glyph = ' ';
     int attr = 0;  // the escapes that colour it since the last reset, in attrs_
+    bool operator==(const Cell&) const = default;
   };
   struct Line {
     std::vector<Cell> cells;

@@ -19,11 +19,24 @@ std::vector<RadioAdapter> ScenarioRadio::Adapters() {
   return list;
 }
 
+bool ScenarioRadio::FindAdapter(std::u16string_view name, RadioAdapter& found) {
+  const ULONGLONG now = DeviceClock::Now();
+  for (const auto& a : m_scenario.adapters) {
+    if (PresentAt(a, now) && WideCompareNoCase(a.name, name) == 0) {
+      found.name = a.name;
+      found.wireless = a.wireless;
+      return true;
+    }
+  }
+  return false;
+}
+
 ULONGLONG ScenarioRadio::BeginScan(std::u16string_view, ULONGLONG now) { return now + m_scenario.scanMs; }
 
 std::vector<BYTE> ScenarioRadio::ScanResult(std::u16string_view, ULONGLONG at) {
   m_described.resize(m_scenario.networks.size());
-  std::vector<HeardBss> heard;
+  std::vector<HeardBss>& heard = m_heard;
+  heard.clear();
   for (std::size_t i = 0; i < m_scenario.networks.size(); ++i) {
     const auto rssi = SignalAt(m_scenario, i, at);
     if (!rssi) continue;
@@ -36,6 +49,13 @@ std::vector<BYTE> ScenarioRadio::ScanResult(std::u16string_view, ULONGLONG at) {
 }
 
 std::optional<std::array<BYTE, 6>> ScenarioRadio::AssociatedBssid(std::u16string_view adapter, ULONGLONG now) {
+  if (m_asked && m_asked->at == now && m_asked->adapter == adapter) return m_asked->bssid;
+  auto bssid = AssociatedAtNow(adapter, now);
+  m_asked = Asked{std::u16string(adapter), now, bssid};
+  return bssid;
+}
+
+std::optional<std::array<BYTE, 6>> ScenarioRadio::AssociatedAtNow(std::u16string_view adapter, ULONGLONG now) {
   const ScenarioAdapter* a = Find(adapter);
   if (!a) return std::nullopt;
   auto bssid = AssociatedAt(*a, now);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 
 #include "platform/base/ustring.h"
@@ -231,6 +233,17 @@ TEST(TextScreen, ControlCharactersInNamesAreShownAsQuestionMarks) {
   EXPECT_EQ(TerminalSafe(u"a\tb\nc\rd\x7f\x85\u2028\u202Eevil"), "a?b?c?d????evil");
   EXPECT_EQ(TerminalSafe(u"Caf\u00E9 \U0001F600"), "Caf\xC3\xA9 \xF0\x9F\x98\x80");
   EXPECT_EQ(TerminalSafe(std::u16string(1, static_cast<char16_t>(0xD800))), "\xEF\xBF\xBD") << "a lone surrogate";
+  // The edges of what passes as it is, at every place in a name (texts are looked at in fours).
+  const std::pair<char16_t, std::string> edges[] = {{0x00, "?"}, {0x1F, "?"}, {0x20, " "}, {0x7E, "~"}, {0x7F, "?"},
+                                                    {0x80, "?"}, {0x9F, "?"}, {0xFF, "\xC3\xBF"}, {0x7FFF, "\xE7\xBF\xBF"},
+                                                    {0x8000, "\xE8\x80\x80"}, {0xFFFD, "\xEF\xBF\xBD"}};
+  for (std::size_t at = 0; at < 9; ++at)
+    for (const auto& [c, shown] : edges) {
+      std::u16string name = u"abcdefghi";
+      name[at] = c;
+      EXPECT_EQ(TerminalSafe(name), std::string("abcdefghi").substr(0, at) + shown + std::string("abcdefghi").substr(at + 1))
+          << static_cast<int>(c) << " at " << at;
+    }
 
   ListFrame f = Frame(1);
   f.rows[0][0].text = u"\x1b[31mred";
@@ -369,6 +382,175 @@ TEST(TextScreen, AScreenIsWrittenAsTheCellsThatChanged) {
   EXPECT_EQ(marks.Update({"a\u4E00\u0301b"}, 10, 1, false), "\x1b[1;1Ha\u4E00\u0301b");
 }
 
+// A street's screens in turn, as the host makes them: each scan moves signals and last-seen times,
+// networks come and go, the selection and the columns scroll, the terminal is resized, in every
+// colouring. The bytes are pinned step by step, so that a faster renderer writes exactly what the
+// one before wrote; and each step leaves on the terminal what a cleared one shows.
+std::vector<ListFrame> Street() {
+  std::vector<ListFrame> frames;
+  const std::u16string names[] = {u"Quantum-WPA3", u"Hotel Aurora", u"", u"\u5496\u5561\u5E97\u514D\u8D39WiFi",
+                                  u"Cafe\u0301 Mu\u0308ller", u"Exactly32BytesLongNetworkName_AB", u"tab\there\x1b[31m",
+                                  u"\U0001F600 smile", u"\u039A\u03B1\u03C6\u03B5\u03BD\u03B5\u03AF\u03BF",
+                                  u"A name far longer than any column may be shown"};
+  std::uint32_t seed = 29;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  ListFrame f;
+  f.found = true;
+  const char16_t* headings[] = {u"Name", u"Sig", u"Ch", u"Type", u"Sec", u"MAC", u"Gone", u"Best sig", u"First seen", u"Last seen"};
+  for (int c = 0; c < 10; ++c) f.columns.push_back({headings[c], c == 6 ? 0 : 40, c == 1 || c == 7});
+  f.status = u"0/0 active";
+  f.hint = u"\u2191\u2193 PgUp PgDn \u2190\u2192 scroll \u00B7 Enter: one network \u00B7 q: quit";
+  std::vector<std::vector<ListCell>> all;
+  for (int scan = 0; scan < 24; ++scan) {
+    const int arrive = scan < 6 ? 7 : static_cast<int>(next(3));
+    for (int k = 0; k < arrive; ++k) {
+      std::vector<ListCell> row(10);
+      row[0].text = names[next(10)] + (next(2) ? u"-" + Utf8ToUtf16(std::to_string(all.size())) : u"");
+      row[2].text = Utf8ToUtf16(std::to_string(1 + next(165)));
+      row[3].text = next(5) ? u"AP" : u"Peer";
+      row[4].text = next(3) ? u"WPA2" : u"Open";
+      row[5].text = Utf8ToUtf16("02-fe-00-00-00-" + std::to_string(10 + all.size() % 90));
+      row[6].text = u"hidden";
+      row[8].text = Utf8ToUtf16("27/01/03 02:" + std::to_string(10 + scan) + ":00");
+      all.push_back(std::move(row));
+    }
+    if (scan > 8 && !all.empty() && next(3) == 0) all.erase(all.begin() + next(static_cast<std::uint32_t>(all.size())));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      auto& row = all[i];
+      const bool heard = next(6) != 0;
+      const int signal = 40 + static_cast<int>(next(55));
+      row[1].text = heard ? Utf8ToUtf16(std::to_string(signal)) : u"";
+      row[7].text = Utf8ToUtf16("-" + std::to_string(signal - 3));
+      if (heard) row[9].text = Utf8ToUtf16("27/01/03 02:" + std::to_string(10 + scan) + ":" + std::to_string(10 + next(50)));
+      for (std::size_t c = 0; c < row.size(); ++c) {
+        const bool secured = c == 0 || c == 4 ? row[4].text == u"WPA2" : false;
+        row[c].color = !heard ? RGB(128, 128, 128) : secured ? RGB(255, 0, 0) : RGB(0, 0, 0);
+        row[c].ownColor = !heard || secured;
+        row[c].graphic = c == 0 && i == 3;
+        row[c].skipped = c == 1 && next(9) == 0;
+      }
+    }
+    f.count = static_cast<int>(all.size());
+    f.first = scan % 5 == 4 ? 2 : 0;
+    f.rows.assign(all.begin() + std::min<std::ptrdiff_t>(f.first, f.count), all.end());
+    f.status = Utf8ToUtf16(std::to_string(all.size() - 1) + "/" + std::to_string(all.size())) + u" active";
+    frames.push_back(f);
+  }
+  return frames;
+}
+
+// What a terminal shows after `bytes`, as ScreenOf reads it but with the columns each character
+// takes: a wide one two (its right half ""), a combining mark none.
+std::vector<std::vector<std::string>> TerminalOf(const std::string& bytes, int width, int height) {
+  std::vector<std::vector<std::string>> cells(static_cast<std::size_t>(height), std::vector<std::string>(static_cast<std::size_t>(width), " "));
+  int row = 0, col = 0;
+  const auto put = [&](int c, const std::string& text) {
+    auto& line = cells[static_cast<std::size_t>(row)];
+    if (line[static_cast<std::size_t>(c)].empty() && c > 0) line[static_cast<std::size_t>(c) - 1] = " ";
+    if (c + 1 < width && line[static_cast<std::size_t>(c) + 1].empty()) line[static_cast<std::size_t>(c) + 1] = " ";
+    line[static_cast<std::size_t>(c)] = text;
+  };
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      std::size_t j = i + 2;
+      while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7E)) ++j;
+      const std::string params = bytes.substr(i + 2, j - i - 2);
+      if (bytes[j] == 'H') {
+        int r = 1, c = 1;
+        std::sscanf(params.c_str(), "%d;%d", &r, &c);
+        row = std::clamp(r - 1, 0, height - 1);
+        col = std::clamp(c - 1, 0, width - 1);
+      } else if (bytes[j] == 'J' && params == "2") {
+        for (auto& line : cells) std::fill(line.begin(), line.end(), " ");
+      } else if (bytes[j] == 'K') {
+        for (int c = col; c < width; ++c) put(c, " ");
+      }
+      i = j + 1;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    const std::string text = bytes.substr(i, n);
+    i += n;
+    const int w = DisplayWidth(text);
+    if (w == 0) {
+      int lead = col - 1;
+      while (lead > 0 && cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(lead)].empty()) --lead;
+      if (lead >= 0) cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(lead)] += text;
+    } else if (col + w <= width) {
+      put(col, text);
+      if (w == 2) {
+        put(col + 1, " ");
+        cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col) + 1] = "";
+      }
+      col += w;
+    }
+  }
+  return cells;
+}
+
+std::uint64_t Fnv(const std::string& bytes) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+TEST(TextScreen, AStreetIsWrittenByteForByteAsBeforeAndEachStepShowsWhatAClearedScreenShows) {
+  struct Size {
+    int width, height;
+  };
+  // The narrow ones cut a right-aligned column in its padding at the right edge.
+  const Size sizes[] = {{120, 40}, {120, 40}, {80, 24}, {80, 24}, {37, 10}, {40, 12}, {38, 12}, {200, 60}};
+  const TerminalColors colorings[] = {TerminalColors::Basic, TerminalColors::Full, TerminalColors::None};
+  const std::vector<ListFrame> frames = Street();
+  std::vector<std::uint64_t> hashes;
+  for (const TerminalColors colors : colorings) {
+    TerminalScreen screen;
+    std::string all;
+    Size was{0, 0};
+    for (std::size_t step = 0; step < frames.size(); ++step) {
+      const Size size = sizes[step / 3 % std::size(sizes)];
+      const ListFrame& f = frames[step];
+      const int selected = static_cast<int>(step * 3 % static_cast<std::size_t>(std::max(1, f.count)));
+      const int scrolled = static_cast<int>(step % 7 == 6 ? step % 4 : 0);
+      const auto lines = RenderScreen(f, size.width, size.height, colors, selected, scrolled);
+      const bool clear = size.width != was.width || size.height != was.height || step == 13;
+      const std::string bytes = screen.Update(lines, size.width, size.height, clear);
+      hashes.push_back(Fnv(bytes));
+      all = clear ? bytes : all + bytes;
+      was = size;
+      TerminalScreen fresh;
+      ASSERT_EQ(TerminalOf(all, size.width, size.height), TerminalOf(fresh.Update(lines, size.width, size.height, true), size.width, size.height))
+          << "step " << step;
+    }
+  }
+  // What each step wrote before the renderer was made cheaper (a191468).
+  const std::uint64_t before[] = {
+      3574227711500378517ull, 1457642978748804575ull, 470155675128703072ull, 12449703253187246054ull,
+      13045307922908457757ull, 11147067995900227831ull, 1933755327906831457ull, 17072538319498173227ull,
+      4342507840170529891ull, 881167284944650207ull, 6098061552312387388ull, 6231439460136078781ull,
+      14255416112353416425ull, 8370974778670308525ull, 9008514944064168593ull, 13875719154313522251ull,
+      13922600758853686023ull, 6644645448908618375ull, 18133404618003840763ull, 15870767776358962676ull,
+      5785629999829364299ull, 9810577989621045545ull, 1481870234084469947ull, 14291732427000574981ull,
+      15894940262358372191ull, 7174019827344582840ull, 8397190927278454291ull, 2643110996466000376ull,
+      13114496546963673951ull, 5130460428926197951ull, 17290328750624038845ull, 7132891387176338683ull,
+      17814752091221150043ull, 3563969787817616660ull, 7866468742749175591ull, 16973005461732309652ull,
+      8447305821555156404ull, 8056775147373901715ull, 11609951457166055976ull, 3365861905313220005ull,
+      3765141825480077721ull, 1568463334250631925ull, 4937697964633962568ull, 12477861635998380281ull,
+      17674020115289148780ull, 9385849663472901249ull, 10517139895606365884ull, 2379126433802983870ull,
+      12435430114907915815ull, 367189259744679310ull, 10481363246017429766ull, 16603950494308735490ull,
+      3406390818022338130ull, 8392366722451235728ull, 17487148949533729614ull, 15557854257578952210ull,
+      9347309128100300268ull, 4378433955488028916ull, 3005183050272390697ull, 7630389875100781325ull,
+      7151374687779502581ull, 7288395910327271473ull, 14831240362114262983ull, 9007618435138621332ull,
+      10546499574426185266ull, 13421860688317797305ull, 1208091497179402718ull, 7162011169363756425ull,
+      9360474203462225389ull, 6540643999253349088ull, 11925969445328413658ull, 1280119558535660764ull};
+  ASSERT_EQ(hashes.size(), std::size(before));
+  for (std::size_t i = 0; i < hashes.size(); ++i) EXPECT_EQ(hashes[i], before[i]) << "step " << i % frames.size() << " of colouring " << i / frames.size();
+}
+
 TEST(TextPipe, ABlockIsTabSeparatedRowsAndABlankLine) {
   EXPECT_EQ(RenderBlock({{u"Home", u"50", u""}, {u"a\tb\nc", u"\x1b[2J", u"Caf\u00E9"}}),
             "Home\t50\t\na?b?c\t?[2J\tCaf\xC3\xA9\n\n");
@@ -438,6 +620,31 @@ TEST_F(TextOutputTest, AReaderThatWentAwayIsSeenWithoutWaiting) {
   out.Offer(Block('a', 1));
   EXPECT_TRUE(out.Gone());
   EXPECT_FALSE(out.Busy() && out.PollEvents() != 0);
+}
+
+// Nothing but the list shows: a timer due before the next scan waits for it (the blink at the
+// half period shares the scan's wake-up), a late scan holds nothing back, no wait passes a second.
+TEST(TextTimers, ATimerDueBeforeTheNextScanWaitsForItButNoLongerThanASecond) {
+  struct Case {
+    int timerMs;
+    ULONGLONG now, lastScan, scanEvery;
+    int wait;
+  };
+  const Case cases[] = {
+      {250, 10000, 10000, 500, 501},   // the blink, half a scan away: with the scan
+      {490, 10000, 10000, 500, 501},
+      {500, 10000, 10000, 500, 500},   // the scan itself, or a timer due with it
+      {520, 10000, 10000, 500, 520},
+      {5, 10600, 10000, 500, 5},       // the scan is late (stopped): the timers as they fall due
+      {-1, 10000, 10000, 500, 1000},   // no timer runs: a second
+      {250, 10000, 0, 0, 250},         // no scan seen twice yet: as the timers say
+      {2500, 10000, 0, 0, 1000},
+      {1000, 10000, 10000, 4000, 1000},  // slow scans: still at least one wake-up a second
+      {3000, 10000, 10000, 2000, 1000},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TextTimerWait(c.timerMs, c.now, c.lastScan, c.scanEvery), c.wait)
+        << c.timerMs << " ms at " << c.now << ", a scan at " << c.lastScan << " every " << c.scanEvery;
 }
 
 TEST(TextOptions, TextIsAnOptionOfItsOwnAndNotForScripts) {

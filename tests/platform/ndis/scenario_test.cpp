@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -316,7 +317,8 @@ TEST(ScenarioBeacon, HiddenNamesAndDriverForms) {
   EXPECT_EQ(Elements(peer.ies).count(6), 1u);
 }
 
-// An unplugged adapter is not listed from the start of its time away until its end.
+// An unplugged adapter is not listed from the start of its time away until its end, nor found by
+// its name, which the driver asks at every request (in any case, as the list has it).
 TEST(ScenarioRadioSource, AnUnpluggedAdapterIsAwayForItsTimes) {
   DeviceClock::UseVirtualTime(SYSTEMTIME{2008, 1, 2, 1, 0, 0, 0, 0});
   ScenarioRadio radio(Parse(R"({"adapters": [{"name": "ETH1", "wireless": false},
@@ -331,6 +333,15 @@ TEST(ScenarioRadioSource, AnUnpluggedAdapterIsAwayForItsTimes) {
                                  {5500, wired}, {6000, both}}) {
     DeviceClock::Advance(static_cast<DWORD>(at - static_cast<int>(DeviceClock::Now())));
     EXPECT_EQ(names(), want) << at;
+    for (const char16_t* asked : {u"wlan1", u"WLAN1", u"Eth1", u"WLAN", u""}) {
+      RadioAdapter found{u"stale", true};
+      const auto listed = std::find_if(want.begin(), want.end(), [&](const auto& n) { return WideCompareNoCase(n, asked) == 0; });
+      ASSERT_EQ(radio.FindAdapter(asked, found), listed != want.end()) << at << " " << Utf16ToUtf8(asked);
+      if (listed != want.end()) {
+        EXPECT_EQ(found.name, *listed) << "the name as the list has it";
+        EXPECT_EQ(found.wireless, *listed == u"WLAN1");
+      }
+    }
   }
 }
 
@@ -344,6 +355,10 @@ TEST(ScenarioRadioSource, AssociationFollowsTheStepsWhileInRange) {
   EXPECT_EQ(radio.BeginScan(u"WLAN1", 100), 800u);
   const MacAddress first{0, 0, 0, 0, 0, 1}, second{0, 0, 0, 0, 0, 2};
   EXPECT_EQ(radio.AssociatedBssid(u"wlan1", 1000), first);
+  // Asked again at the same moment (the list asks once a row), also about another adapter.
+  EXPECT_EQ(radio.AssociatedBssid(u"WLAN2", 1000), std::nullopt) << "no such adapter";
+  EXPECT_EQ(radio.AssociatedBssid(u"WLAN1", 1000), first);
+  EXPECT_EQ(radio.AssociatedBssid(u"WLAN1", 1000), first);
   EXPECT_EQ(radio.AssociatedBssid(u"WLAN1", 3000), std::nullopt) << "out of range";
   EXPECT_EQ(radio.AssociatedBssid(u"WLAN1", 6000), second);
   EXPECT_EQ(radio.AssociatedBssid(u"WLAN1", 9000), std::nullopt);
