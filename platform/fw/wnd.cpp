@@ -119,14 +119,20 @@ namespace {
   slot = {hwnd, found};
   return found;
 }
-}  // namespace
 
-CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
+[[gnu::always_inline]] inline CWnd* LookUpPermanent(HWND hwnd) {
   if (!hwnd) return nullptr;
   RecentBinding& slot = RecentSlot(hwnd);
   if (slot.hwnd == hwnd) return slot.wnd;
   return FindPermanent(hwnd, slot);
 }
+
+// Counts the bindings ever removed: a window procedure that sees it unchanged after its message
+// knows its object is still bound (and alive) without looking it up again.
+std::uint64_t g_unbindings = 0;
+}  // namespace
+
+CWnd* CWnd::FromHandlePermanent(HWND hwnd) { return LookUpPermanent(hwnd); }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
   if (!hwnd || !::IsWindow(hwnd)) return nullptr;
@@ -160,6 +166,7 @@ HWND CWnd::Detach() {
     if (it != map.end() && it->second == this) {
       map.erase(it);
       RecentSlot(h) = {h, nullptr};
+      ++g_unbindings;
     }
   }
   m_hWnd = nullptr;
@@ -240,16 +247,17 @@ BOOL CWnd::DestroyWindow() {
 // ---- dispatch -------------------------------------------------------------------------------------------
 
 LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
+  CWnd* wnd = LookUpPermanent(hwnd);
   if (!wnd) return ::DefWindowProc(hwnd, message, wParam, lParam);
   AfxTempScope scope;
   auto& stack = afx::MessageStack();
   stack.push_back({message, wParam, lParam});
   wnd->m_messages.push_back({message, wParam, lParam});
+  const std::uint64_t unbindings = g_unbindings;
   const LRESULT result = wnd->WindowProc(message, wParam, lParam);
   stack.pop_back();
-  // The object may have deleted itself while handling the message.
-  if (CWnd::FromHandlePermanent(hwnd) != wnd) return result;
+  // The object may have deleted itself while handling the message (which unbinds it).
+  if (g_unbindings != unbindings && LookUpPermanent(hwnd) != wnd) return result;
   wnd->m_messages.pop_back();
   if (message == WM_NCDESTROY) {
     if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == wnd) {
