@@ -288,8 +288,11 @@ LRESULT CWnd::Default() {
   return DefWindowProc(m.message, m.wParam, m.lParam);
 }
 
-BOOL CWnd::ReflectLastMsg(HWND child, LRESULT* result) {
-  CWnd* c = FromHandlePermanent(child);
+BOOL CWnd::ReflectLastMsg(HWND child, LRESULT* result) { return ReflectTo(FromHandlePermanent(child), result); }
+
+bool CWnd::TakesReflectedNotify(UINT) const { return true; }
+
+BOOL CWnd::ReflectTo(CWnd* c, LRESULT* result) {
   auto& stack = afx::MessageStack();
   if (!c || stack.empty()) return FALSE;
   const auto m = stack.back();
@@ -320,8 +323,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
       return TRUE;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header && header->hwndFrom && header->hwndFrom != m_hWnd && ReflectLastMsg(header->hwndFrom, result))
-        return TRUE;
+      if (header && header->hwndFrom && header->hwndFrom != m_hWnd) {
+        CWnd* child = FromHandlePermanent(header->hwndFrom);
+        if (child && child->TakesReflectedNotify(header->code) && ReflectTo(child, result)) return TRUE;
+      }
       if (!OnNotify(wParam, lParam, &r)) return FALSE;
       *result = r;
       return TRUE;

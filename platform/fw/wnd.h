@@ -90,6 +90,11 @@ class CWnd : public CObject {
   BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   // Offers the message being handled to the child's object; true when it took it.
   static BOOL ReflectLastMsg(HWND child, LRESULT* result = nullptr);
+  // Whether reflected WM_NOTIFY of `code` may be taken by this object: a class that takes only a
+  // few codes says so, and the others go straight to the parent without the reflection's round trip
+  // (a list's owner answers a request for every cell it shows). A class deriving from one that
+  // narrows this must widen it again for the codes its own OnWndMsg takes.
+  virtual bool TakesReflectedNotify(UINT code) const;
   virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
   virtual void PreSubclassWindow();
   // After the window is gone; the object may delete itself here.
@@ -197,6 +202,7 @@ class CWnd : public CObject {
     LPARAM lParam;
   };
   std::vector<CurrentMessage> m_messages;
+  static BOOL ReflectTo(CWnd* child, LRESULT* result);
   explicit CWnd(HWND placeholder) : m_hWnd(placeholder) {}
 };
 
