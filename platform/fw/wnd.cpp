@@ -313,24 +313,35 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
 BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) { return FALSE; }
 
+// The commonest messages are told apart before the switch, whose frame (it makes DC wrappers)
+// costs more than their routing: every message routed by the switch is a system one, so a
+// control's own (LVM_*, read for every cell of a list) and reflected ones leave at once, and a
+// list's notifications go straight to their own path.
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message >= WM_USER) return FALSE;
+  if (message == WM_NOTIFY) return RouteNotify(wParam, lParam, result);
+  return RouteSystemMessage(message, wParam, lParam, result);
+}
+
+BOOL CWnd::RouteNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (header && header->hwndFrom && header->hwndFrom != m_hWnd) {
+    CWnd* child = FromHandlePermanent(header->hwndFrom);
+    if (child && child->TakesReflectedNotify(header->code) && ReflectTo(child, result)) return TRUE;
+  }
   LRESULT r = 0;
+  if (!OnNotify(wParam, lParam, &r)) return FALSE;
+  *result = r;
+  return TRUE;
+}
+
+BOOL CWnd::RouteSystemMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (message) {
     case WM_COMMAND:
       if (lParam && ReflectLastMsg(reinterpret_cast<HWND>(lParam), result)) return TRUE;
       if (!OnCommand(wParam, lParam)) return FALSE;
       *result = 0;
       return TRUE;
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header && header->hwndFrom && header->hwndFrom != m_hWnd) {
-        CWnd* child = FromHandlePermanent(header->hwndFrom);
-        if (child && child->TakesReflectedNotify(header->code) && ReflectTo(child, result)) return TRUE;
-      }
-      if (!OnNotify(wParam, lParam, &r)) return FALSE;
-      *result = r;
-      return TRUE;
-    }
     case WM_DRAWITEM: {
       auto* dis = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
       if (dis && dis->CtlType != ODT_MENU && ReflectLastMsg(dis->hwndItem, result)) return TRUE;

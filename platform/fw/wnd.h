@@ -203,6 +203,8 @@ class CWnd : public CObject {
   };
   std::vector<CurrentMessage> m_messages;
   static BOOL ReflectTo(CWnd* child, LRESULT* result);
+  [[gnu::noinline]] BOOL RouteNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+  [[gnu::noinline]] BOOL RouteSystemMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   explicit CWnd(HWND placeholder) : m_hWnd(placeholder) {}
 };
 
