@@ -59,15 +59,22 @@ void ListenForDestroy() {
 
 }  // namespace afx
 
-AfxTempScope::AfxTempScope() : temps_(afx::Temps()) {
-  marks_[0] = temps_.windowOrder.size();
-  marks_[1] = temps_.dcs.size();
-  marks_[2] = temps_.gdi.size();
+AfxTempScope::AfxTempScope() : temps_(afx::Temps()), outer_(temps_.innermost) { temps_.innermost = this; }
+
+AfxTempScope::~AfxTempScope() {
+  temps_.innermost = outer_;
+  if (marked_) Release();
 }
 
-// Most messages make no temporary wrapper: they leave with three comparisons.
-AfxTempScope::~AfxTempScope() {
-  if (temps_.windowOrder.size() != marks_[0] || temps_.dcs.size() != marks_[1] || temps_.gdi.size() != marks_[2]) Release();
+// Until its first wrapper a scope's counts are those at its start: only additions change them, and
+// a nested scope takes back what it added.
+void afx::NoteNewTemp(TempObjects& t) {
+  AfxTempScope* scope = t.innermost;
+  if (!scope || scope->marked_) return;
+  scope->marked_ = true;
+  scope->marks_[0] = t.windowOrder.size();
+  scope->marks_[1] = t.dcs.size();
+  scope->marks_[2] = t.gdi.size();
 }
 
 void AfxTempScope::Release() {
@@ -145,6 +152,7 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
   w->m_hWnd = hwnd;
   CWnd* raw = w.get();
   t.windows.emplace(hwnd, std::move(w));
+  afx::NoteNewTemp(t);
   t.windowOrder.push_back(hwnd);
   return raw;
 }

@@ -41,6 +41,7 @@ inline constexpr UINT CTLCOLOR_STATIC = 6;
 class CDataExchange;
 namespace afx {
 struct TempObjects;
+void NoteNewTemp(TempObjects& temps);  // tempmap.h
 }
 
 class CWnd : public CObject {
@@ -212,6 +213,8 @@ class CWnd : public CObject {
 LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Temporary wrappers made by FromHandle while one message is handled are deleted when it returns.
+// The scopes nest with the messages; one notes how many wrappers there were only when its message
+// makes its first (most make none, and then enter and leave with a few stores).
 class AfxTempScope {
  public:
   AfxTempScope();
@@ -220,8 +223,11 @@ class AfxTempScope {
   AfxTempScope& operator=(const AfxTempScope&) = delete;
 
  private:
+  friend void afx::NoteNewTemp(afx::TempObjects& temps);
   void Release();  // what the message made
 
   afx::TempObjects& temps_;
+  AfxTempScope* outer_;
+  bool marked_ = false;
   std::size_t marks_[3];
 };
