@@ -99,12 +99,8 @@ void CListCtrlEx::OnCustomDraw(NMHDR* header, LRESULT* result) {
   switch (draw->nmcd.dwDrawStage) {
     case CDDS_PREPAINT: {
       *result = CDRF_NOTIFYITEMDRAW;
-      // What every cell of this paint asks: read once for the paint, not once a cell.
+      // The stored font size cannot change while the list paints: read once for the paint.
       m_FontSize = FontSizeAsStored();
-      std::u16string adapter;
-      g_Settings.GetStringValue(CSettings::Adapter, adapter);
-      std::memset(m_Associated, 0, sizeof m_Associated);
-      g_WifiVarn.GetPreferredMACAddress(adapter.c_str(), m_Associated);
       break;
     }
     case CDDS_ITEMPREPAINT: {
@@ -131,7 +127,12 @@ void CListCtrlEx::DrawCell(NMLVCUSTOMDRAW* draw) {
     const int size = m_FontSize;
     RECT& cell = draw->nmcd.rc;
     if (column == 0) {
-      if (std::memcmp(m_Associated, m_Row.MacAddress, sizeof m_Associated) == 0) {
+      // The associated network, asked of the adapter for each row.
+      std::u16string adapter;
+      g_Settings.GetStringValue(CSettings::Adapter, adapter);
+      BYTE associated[6] = {};
+      g_WifiVarn.GetPreferredMACAddress(adapter.c_str(), associated);
+      if (std::memcmp(associated, m_Row.MacAddress, sizeof associated) == 0) {
         CBitmapEx* star = &m_StarLarge;
         int starSize = 18;
         if (size < 14) {

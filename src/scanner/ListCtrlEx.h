@@ -30,9 +30,8 @@ class CListCtrlEx : public CListCtrl {
 
   NETWORK_INFO m_Row{};
   bool m_RowPresent = false;  // false while the row's position has no record
-  // Read at the start of each paint: the font size setting and the associated network's address.
+  // The font size setting, read at the start of each paint.
   int m_FontSize = 0;
-  BYTE m_Associated[6] = {};
   CBitmapEx m_StarSmall;
   CBitmapEx m_StarMedium;
   CBitmapEx m_StarLarge;

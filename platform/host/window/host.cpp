@@ -227,16 +227,20 @@ struct WindowHost::Impl {
       exposed = true;
       image.reset();
       if (x11) image = x11image::Image::Create(window, w * zoom, h * zoom);
+      if (image && zoom == 1) std::vector<std::uint32_t>().swap(shown);  // the image is what is shown
     }
+    // At a zoom of 1 the image holds what the window shows pixel for pixel: it is compared and
+    // written in place of `shown`.
+    const bool inImage = image && zoom == 1;
     // Only where something may have been drawn since the last frame can pixels differ.
     const RECT touched = DeviceScreen::TakeTouched();
     const RECT area = exposed ? RECT{0, 0, w, h} : touched;
     // The bounding box of the changed pixels. Each changed run of a row is copied into `shown` and
-    // into the image, at the zoom, in the same pass that finds it.
+    // into the image, at the zoom, in the same pass that finds it (at a zoom of 1, into the image).
     int top = h, bottom = -1, left = w, right = -1;
     for (int y = area.top; y < area.bottom; ++y) {
       const std::uint32_t* row = screen->Row(y);
-      std::uint32_t* was = &shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)];
+      std::uint32_t* was = inImage ? image->Row(y) : &shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)];
       int x0 = area.left;
       int x1 = area.right - 1;
       if (!exposed) {
@@ -249,7 +253,7 @@ struct WindowHost::Impl {
         while (row[x1] == was[x1]) --x1;
       }
       std::copy(row + x0, row + x1 + 1, was + x0);
-      if (image) Scale(row, x0, x1, y);
+      if (image && !inImage) Scale(row, x0, x1, y);
       top = std::min(top, y);
       bottom = y;
       left = std::min(left, x0);

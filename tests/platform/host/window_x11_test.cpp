@@ -161,9 +161,11 @@ TEST_P(WindowUnderX, EachFrameLeavesTheWindowShowingTheScreenAtTheZoom) {
   for (int y = 0; y < DeviceScreen::PixelHeight(); ++y)
     for (int x = 0; x < DeviceScreen::PixelWidth(); ++x)
       screen->Row(y)[x] = static_cast<std::uint32_t>((x * 0x010307 + y * 0x0B0503) & 0xFFFFFF);
-  {
+  // At a zoom of 1 the host's image is also what it compares the screen with.
+  for (const int zoom : {2, 1}) {
+    SCOPED_TRACE("zoom " + std::to_string(zoom));
     WindowHost host;
-    ASSERT_TRUE(host.Open(2));
+    ASSERT_TRUE(host.Open(zoom));
     host.Pump(0);
     EXPECT_EQ(Differences(host), "") << "the first frame";
     const Segments segments = OwnSegments();
@@ -177,10 +179,10 @@ TEST_P(WindowUnderX, EachFrameLeavesTheWindowShowingTheScreenAtTheZoom) {
     ReleaseDC(nullptr, dc);
     host.Pump(0);
     const RECT r = host.LastShown();
-    EXPECT_EQ(r.left, 20);
-    EXPECT_EQ(r.top, 40);
-    EXPECT_EQ(r.right, 32);
-    EXPECT_EQ(r.bottom, 48);
+    EXPECT_EQ(r.left, 10 * zoom);
+    EXPECT_EQ(r.top, 20 * zoom);
+    EXPECT_EQ(r.right, 16 * zoom);
+    EXPECT_EQ(r.bottom, 24 * zoom);
     EXPECT_EQ(Differences(host), "") << "the second frame";
 
     // Turned, the window takes the new size, and its image with it.
@@ -188,6 +190,7 @@ TEST_P(WindowUnderX, EachFrameLeavesTheWindowShowingTheScreenAtTheZoom) {
     host.Pump(0);
     EXPECT_EQ(Differences(host), "") << "after the turn";
     EXPECT_EQ(OwnSegments().shared, GetParam() == Server::kSharedMemory ? 1 : 0) << "the image of the old size is freed";
+    DeviceScreen::Rotate();
   }
   EXPECT_EQ(OwnSegments().shared, 0) << "the segment outlived the window";
 }
