@@ -24,6 +24,7 @@ CDC* MakeTempDc(HDC hdc) {
   }
   dc->m_hDC = hdc;
   CDC* raw = dc.get();
+  NoteNewTemp(Temps());
   Temps().dcs.push_back(std::move(dc));
   return raw;
 }

@@ -10,6 +10,7 @@
 #include "platform/fw/dc.h"
 #include "platform/fw/gdiobj.h"
 
+class AfxTempScope;
 class CWnd;
 
 namespace afx {
@@ -23,9 +24,12 @@ struct TempObjects {
   // drawing wraps its DC for every cell.
   std::vector<std::unique_ptr<CDC>> spareDcs;
   std::vector<std::unique_ptr<CGdiObject>> spareGdi;
+  AfxTempScope* innermost = nullptr;  // the scope of the message being handled
 };
 
 TempObjects& Temps();
+// Before a temporary wrapper is added: the innermost scope notes what there was.
+void NoteNewTemp(TempObjects& temps);
 std::unordered_map<HWND, CWnd*>& Permanent();
 CDC* MakeTempDc(HDC hdc);
 
@@ -51,6 +55,7 @@ T* MakeTempGdi(HGDIOBJ h) {
   if (!object) object = std::make_unique<T>();
   object->m_hObject = h;
   T* raw = object.get();
+  NoteNewTemp(Temps());
   Temps().gdi.push_back(std::move(object));
   return raw;
 }

@@ -59,15 +59,22 @@ void ListenForDestroy() {
 
 }  // namespace afx
 
-AfxTempScope::AfxTempScope() : temps_(afx::Temps()) {
-  marks_[0] = temps_.windowOrder.size();
-  marks_[1] = temps_.dcs.size();
-  marks_[2] = temps_.gdi.size();
+AfxTempScope::AfxTempScope() : temps_(afx::Temps()), outer_(temps_.innermost) { temps_.innermost = this; }
+
+AfxTempScope::~AfxTempScope() {
+  temps_.innermost = outer_;
+  if (marked_) Release();
 }
 
-// Most messages make no temporary wrapper: they leave with three comparisons.
-AfxTempScope::~AfxTempScope() {
-  if (temps_.windowOrder.size() != marks_[0] || temps_.dcs.size() != marks_[1] || temps_.gdi.size() != marks_[2]) Release();
+// Until its first wrapper a scope's counts are those at its start: only additions change them, and
+// a nested scope takes back what it added.
+void afx::NoteNewTemp(TempObjects& t) {
+  AfxTempScope* scope = t.innermost;
+  if (!scope || scope->marked_) return;
+  scope->marked_ = true;
+  scope->marks_[0] = t.windowOrder.size();
+  scope->marks_[1] = t.dcs.size();
+  scope->marks_[2] = t.gdi.size();
 }
 
 void AfxTempScope::Release() {
@@ -119,14 +126,20 @@ namespace {
   slot = {hwnd, found};
   return found;
 }
-}  // namespace
 
-CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
+[[gnu::always_inline]] inline CWnd* LookUpPermanent(HWND hwnd) {
   if (!hwnd) return nullptr;
   RecentBinding& slot = RecentSlot(hwnd);
   if (slot.hwnd == hwnd) return slot.wnd;
   return FindPermanent(hwnd, slot);
 }
+
+// Counts the bindings ever removed: a window procedure that sees it unchanged after its message
+// knows its object is still bound (and alive) without looking it up again.
+std::uint64_t g_unbindings = 0;
+}  // namespace
+
+CWnd* CWnd::FromHandlePermanent(HWND hwnd) { return LookUpPermanent(hwnd); }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
   if (!hwnd || !::IsWindow(hwnd)) return nullptr;
@@ -139,6 +152,7 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
   w->m_hWnd = hwnd;
   CWnd* raw = w.get();
   t.windows.emplace(hwnd, std::move(w));
+  afx::NoteNewTemp(t);
   t.windowOrder.push_back(hwnd);
   return raw;
 }
@@ -160,6 +174,7 @@ HWND CWnd::Detach() {
     if (it != map.end() && it->second == this) {
       map.erase(it);
       RecentSlot(h) = {h, nullptr};
+      ++g_unbindings;
     }
   }
   m_hWnd = nullptr;
@@ -240,16 +255,17 @@ BOOL CWnd::DestroyWindow() {
 // ---- dispatch -------------------------------------------------------------------------------------------
 
 LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
+  CWnd* wnd = LookUpPermanent(hwnd);
   if (!wnd) return ::DefWindowProc(hwnd, message, wParam, lParam);
   AfxTempScope scope;
   auto& stack = afx::MessageStack();
   stack.push_back({message, wParam, lParam});
   wnd->m_messages.push_back({message, wParam, lParam});
+  const std::uint64_t unbindings = g_unbindings;
   const LRESULT result = wnd->WindowProc(message, wParam, lParam);
   stack.pop_back();
-  // The object may have deleted itself while handling the message.
-  if (CWnd::FromHandlePermanent(hwnd) != wnd) return result;
+  // The object may have deleted itself while handling the message (which unbinds it).
+  if (g_unbindings != unbindings && LookUpPermanent(hwnd) != wnd) return result;
   wnd->m_messages.pop_back();
   if (message == WM_NCDESTROY) {
     if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == wnd) {
@@ -280,8 +296,11 @@ LRESULT CWnd::Default() {
   return DefWindowProc(m.message, m.wParam, m.lParam);
 }
 
-BOOL CWnd::ReflectLastMsg(HWND child, LRESULT* result) {
-  CWnd* c = FromHandlePermanent(child);
+BOOL CWnd::ReflectLastMsg(HWND child, LRESULT* result) { return ReflectTo(FromHandlePermanent(child), result); }
+
+bool CWnd::TakesReflectedNotify(UINT) const { return true; }
+
+BOOL CWnd::ReflectTo(CWnd* c, LRESULT* result) {
   auto& stack = afx::MessageStack();
   if (!c || stack.empty()) return FALSE;
   const auto m = stack.back();
@@ -302,22 +321,35 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
 BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) { return FALSE; }
 
+// The commonest messages are told apart before the switch, whose frame (it makes DC wrappers)
+// costs more than their routing: every message routed by the switch is a system one, so a
+// control's own (LVM_*, read for every cell of a list) and reflected ones leave at once, and a
+// list's notifications go straight to their own path.
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message >= WM_USER) return FALSE;
+  if (message == WM_NOTIFY) return RouteNotify(wParam, lParam, result);
+  return RouteSystemMessage(message, wParam, lParam, result);
+}
+
+BOOL CWnd::RouteNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (header && header->hwndFrom && header->hwndFrom != m_hWnd) {
+    CWnd* child = FromHandlePermanent(header->hwndFrom);
+    if (child && child->TakesReflectedNotify(header->code) && ReflectTo(child, result)) return TRUE;
+  }
   LRESULT r = 0;
+  if (!OnNotify(wParam, lParam, &r)) return FALSE;
+  *result = r;
+  return TRUE;
+}
+
+BOOL CWnd::RouteSystemMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (message) {
     case WM_COMMAND:
       if (lParam && ReflectLastMsg(reinterpret_cast<HWND>(lParam), result)) return TRUE;
       if (!OnCommand(wParam, lParam)) return FALSE;
       *result = 0;
       return TRUE;
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header && header->hwndFrom && header->hwndFrom != m_hWnd && ReflectLastMsg(header->hwndFrom, result))
-        return TRUE;
-      if (!OnNotify(wParam, lParam, &r)) return FALSE;
-      *result = r;
-      return TRUE;
-    }
     case WM_DRAWITEM: {
       auto* dis = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
       if (dis && dis->CtlType != ODT_MENU && ReflectLastMsg(dis->hwndItem, result)) return TRUE;

@@ -41,6 +41,7 @@ inline constexpr UINT CTLCOLOR_STATIC = 6;
 class CDataExchange;
 namespace afx {
 struct TempObjects;
+void NoteNewTemp(TempObjects& temps);  // tempmap.h
 }
 
 class CWnd : public CObject {
@@ -90,6 +91,11 @@ class CWnd : public CObject {
   BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   // Offers the message being handled to the child's object; true when it took it.
   static BOOL ReflectLastMsg(HWND child, LRESULT* result = nullptr);
+  // Whether reflected WM_NOTIFY of `code` may be taken by this object: a class that takes only a
+  // few codes says so, and the others go straight to the parent without the reflection's round trip
+  // (a list's owner answers a request for every cell it shows). A class deriving from one that
+  // narrows this must widen it again for the codes its own OnWndMsg takes.
+  virtual bool TakesReflectedNotify(UINT code) const;
   virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
   virtual void PreSubclassWindow();
   // After the window is gone; the object may delete itself here.
@@ -197,6 +203,9 @@ class CWnd : public CObject {
     LPARAM lParam;
   };
   std::vector<CurrentMessage> m_messages;
+  static BOOL ReflectTo(CWnd* child, LRESULT* result);
+  [[gnu::noinline]] BOOL RouteNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+  [[gnu::noinline]] BOOL RouteSystemMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   explicit CWnd(HWND placeholder) : m_hWnd(placeholder) {}
 };
 
@@ -204,6 +213,8 @@ class CWnd : public CObject {
 LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Temporary wrappers made by FromHandle while one message is handled are deleted when it returns.
+// The scopes nest with the messages; one notes how many wrappers there were only when its message
+// makes its first (most make none, and then enter and leave with a few stores).
 class AfxTempScope {
  public:
   AfxTempScope();
@@ -212,8 +223,11 @@ class AfxTempScope {
   AfxTempScope& operator=(const AfxTempScope&) = delete;
 
  private:
+  friend void afx::NoteNewTemp(afx::TempObjects& temps);
   void Release();  // what the message made
 
   afx::TempObjects& temps_;
+  AfxTempScope* outer_;
+  bool marked_ = false;
   std::size_t marks_[3];
 };

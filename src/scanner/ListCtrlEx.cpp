@@ -75,6 +75,9 @@ CListCtrlEx::~CListCtrlEx() {
   m_StarSmall.DeleteObject();
 }
 
+// The codes OnWndMsg takes below; CListCtrl takes no reflected notification of its own.
+bool CListCtrlEx::TakesReflectedNotify(UINT code) const { return code == NM_CUSTOMDRAW || code == kAnsweredWithOne; }
+
 BOOL CListCtrlEx::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message == WM_REFLECT_BASE + WM_NOTIFY && lParam) {
     auto* header = reinterpret_cast<NMHDR*>(lParam);

@@ -20,6 +20,7 @@ class CListCtrlEx : public CListCtrl {
   void DrawSignalBar(CDC* dc, int left, int top, int right, int bottom, int size, int rssi);
 
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  bool TakesReflectedNotify(UINT code) const override;
 
  protected:
   void OnCustomDraw(NMHDR* header, LRESULT* result);

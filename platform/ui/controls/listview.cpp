@@ -167,26 +167,46 @@ void ScrollTo(HWND hwnd, ListState* st, int top, int x) {
 
 // ---- texts ------------------------------------------------------------------------------------------
 
-// The cell's text: in `buffer`, or in the handler's own storage, which the caller reads before it
-// sends another notification.
-using TextBuffer = std::array<char16_t, kTextMax>;
-std::u16string_view CellText(HWND hwnd, int item, int subItem, TextBuffer& buffer) {
-  buffer.fill(u'\0');
+// Asks the owner for the cell's text in `buffer` of `capacity` characters; the text is in `buffer`
+// or in the handler's own storage, which the caller reads before it sends another notification.
+std::u16string_view AskCellText(HWND hwnd, int item, int subItem, char16_t* buffer, std::size_t capacity) {
   NMLVDISPINFOW info;
   info.item.mask = LVIF_TEXT;
   info.item.iItem = item;
   info.item.iSubItem = subItem;
-  info.item.pszText = buffer.data();
-  info.item.cchTextMax = kTextMax;
+  info.item.pszText = buffer;
+  info.item.cchTextMax = static_cast<int>(capacity);
   Notify(hwnd, LVN_GETDISPINFOW, &info);
   const char16_t* text = info.item.pszText;
   if (!text || text == LPSTR_TEXTCALLBACKW) return {};
-  // Our own buffer is read within its size whatever the handler wrote; a pointer of the handler's
-  // own only up to its terminator, and never beyond a generous bound.
-  const std::size_t limit = text == buffer.data() ? static_cast<std::size_t>(kTextMax - 1) : static_cast<std::size_t>(kForeignTextMax);
+  // The buffer is read within its size whatever the handler wrote; a pointer of the handler's own
+  // only up to its terminator, and never beyond a generous bound.
+  const std::size_t limit = text == buffer ? capacity - 1 : static_cast<std::size_t>(kForeignTextMax);
   std::size_t n = 0;
   while (n < limit && text[n]) ++n;
   return {text, n};
+}
+
+using TextBuffer = std::array<char16_t, kTextMax>;
+std::u16string_view CellText(HWND hwnd, int item, int subItem, TextBuffer& buffer) {
+  buffer.fill(u'\0');
+  return AskCellText(hwnd, item, subItem, buffer.data(), buffer.size());
+}
+
+// The cell's text into a caller's buffer of `capacity` (> 0) characters, terminated; its length.
+// The owner writes there directly, as much as our own buffer would take, rather than into ours to
+// be copied again (a terminal reads every cell this way); a text of the handler's own is copied in.
+std::size_t CellTextInto(HWND hwnd, int item, int subItem, LPWSTR buffer, int capacity) {
+  const auto size = static_cast<std::size_t>(capacity);
+  buffer[0] = u'\0';  // an owner that writes nothing leaves the cell empty
+  const std::u16string_view text =
+      AskCellText(hwnd, item, subItem, buffer, std::min(size, static_cast<std::size_t>(kTextMax)));
+  if (text.data() == buffer) {
+    buffer[text.size()] = u'\0';
+    return text.size();
+  }
+  WideCopy(buffer, size, text);
+  return std::min(text.size(), size - 1);
 }
 
 // ---- painting ---------------------------------------------------------------------------------------
@@ -672,18 +692,13 @@ LRESULT CALLBACK_ListView(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (!item || !item->pszText || item->cchTextMax <= 0 || static_cast<int>(wParam) < 0 ||
           static_cast<int>(wParam) >= st->count)
         return 0;
-      TextBuffer buffer;
-      const std::u16string_view text = CellText(hwnd, static_cast<int>(wParam), item->iSubItem, buffer);
-      WideCopy(item->pszText, static_cast<std::size_t>(item->cchTextMax), text);
-      return static_cast<LRESULT>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(item->cchTextMax - 1)));
+      return static_cast<LRESULT>(CellTextInto(hwnd, static_cast<int>(wParam), item->iSubItem, item->pszText, item->cchTextMax));
     }
     case LVM_GETITEMW: {
       auto* item = reinterpret_cast<LVITEMW*>(lParam);
       if (!item || item->iItem < 0 || item->iItem >= st->count) return FALSE;
-      if ((item->mask & LVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
-        TextBuffer buffer;
-        WideCopy(item->pszText, static_cast<std::size_t>(item->cchTextMax), CellText(hwnd, item->iItem, item->iSubItem, buffer));
-      }
+      if ((item->mask & LVIF_TEXT) && item->pszText && item->cchTextMax > 0)
+        CellTextInto(hwnd, item->iItem, item->iSubItem, item->pszText, item->cchTextMax);
       if (item->mask & LVIF_STATE) item->state = 0;
       return TRUE;
     }

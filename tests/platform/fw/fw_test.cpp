@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/fw/afxwin.h"
+#include "platform/fw/tempmap.h"
 #include "platform/kernel/resources.h"
 #include "platform/ui/input.h"
 #include "platform/ui/shell.h"
@@ -20,7 +22,9 @@ namespace {
 class CSelfNotifying : public CWnd {
  public:
   int reflected = 0;
+  int offered = 0;  // reflected notifications of any code
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (message == WM_REFLECT_BASE + WM_NOTIFY) ++offered;
     if (message == WM_REFLECT_BASE + WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == NM_CUSTOMDRAW) {
       ++reflected;
       *result = 0x20;
@@ -28,6 +32,12 @@ class CSelfNotifying : public CWnd {
     }
     return CWnd::OnWndMsg(message, wParam, lParam, result);
   }
+};
+
+// The same, saying which code it takes: the others are not offered to it at all.
+class CNarrowSelfNotifying : public CSelfNotifying {
+ public:
+  bool TakesReflectedNotify(UINT code) const override { return code == NM_CUSTOMDRAW; }
 };
 
 class CParent : public CWnd {
@@ -53,20 +63,25 @@ LRESULT Notify(HWND parent, HWND from, UINT code) {
 }
 
 TEST_F(FwTest, NotificationsAreReflectedToTheChildsObjectFirst) {
-  CParent parent;
-  ASSERT_TRUE(parent.CreateEx(0, u"Logger", u"parent", WS_POPUP | WS_VISIBLE, CRect(0, 26, 240, 320), nullptr, 0));
-  HWND child = Child(parent.m_hWnd, 1018, 0, 0, 100, 100);
-  CSelfNotifying control;
-  ASSERT_TRUE(control.SubclassWindow(child));
-  EXPECT_EQ(Notify(parent.m_hWnd, child, NM_CUSTOMDRAW), 0x20);
-  EXPECT_EQ(control.reflected, 1);
-  EXPECT_TRUE(parent.notified.empty()) << "a notification the child took never reaches the parent";
-  EXPECT_EQ(Notify(parent.m_hWnd, child, NM_CLICK), 7);
-  EXPECT_EQ(parent.notified, (std::vector<UINT>{NM_CLICK}));
-  // The subclassed window's own procedure still runs for what the object leaves alone.
-  log.clear();
-  control.SendMessage(WM_USER);
-  EXPECT_EQ(Of(child, WM_USER).size(), 1u);
+  CSelfNotifying wide;
+  CNarrowSelfNotifying narrow;
+  for (auto [control, offeredClicks] : {std::pair<CSelfNotifying*, int>{&wide, 1}, {&narrow, 0}}) {
+    CParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, u"Logger", u"parent", WS_POPUP | WS_VISIBLE, CRect(0, 26, 240, 320), nullptr, 0));
+    HWND child = Child(parent.m_hWnd, 1018, 0, 0, 100, 100);
+    ASSERT_TRUE(control->SubclassWindow(child));
+    EXPECT_EQ(Notify(parent.m_hWnd, child, NM_CUSTOMDRAW), 0x20);
+    EXPECT_EQ(control->reflected, 1);
+    EXPECT_TRUE(parent.notified.empty()) << "a notification the child took never reaches the parent";
+    EXPECT_EQ(Notify(parent.m_hWnd, child, NM_CLICK), 7);
+    EXPECT_EQ(parent.notified, (std::vector<UINT>{NM_CLICK}));
+    EXPECT_EQ(control->offered, 1 + offeredClicks);
+    // The subclassed window's own procedure still runs for what the object leaves alone.
+    log.clear();
+    control->SendMessage(WM_USER);
+    EXPECT_EQ(Of(child, WM_USER).size(), 1u);
+    control->UnsubclassWindow();
+  }
 }
 
 TEST_F(FwTest, HandlersAreReachedThroughTheDispatchSwitch) {
@@ -161,6 +176,33 @@ TEST_F(FwTest, ModelessChildDialogAndFromHandleTemporaries) {
     EXPECT_EQ(temp, CWnd::FromHandle(GetDesktopWindow()));
     EXPECT_EQ(CWnd::FromHandlePermanent(GetDesktopWindow()), nullptr);
   }
+}
+
+// Each message's scope takes back the wrappers made while it was the innermost, and only those,
+// also when the scope around it had made none yet.
+TEST_F(FwTest, NestedTemporaryScopesReleaseWhatEachMade) {
+  const auto& dcs = afx::Temps().dcs;
+  HDC handles[3] = {CreateCompatibleDC(nullptr), CreateCompatibleDC(nullptr), CreateCompatibleDC(nullptr)};
+  const std::size_t before = dcs.size();
+  {
+    AfxTempScope outer;
+    {
+      AfxTempScope inner;
+      EXPECT_EQ(CDC::FromHandle(handles[0])->m_hDC, handles[0]);
+      EXPECT_EQ(dcs.size(), before + 1);
+    }
+    EXPECT_EQ(dcs.size(), before);
+    CDC::FromHandle(handles[1]);
+    {
+      AfxTempScope inner;
+      CDC::FromHandle(handles[2]);
+      EXPECT_EQ(dcs.size(), before + 2);
+    }
+    ASSERT_EQ(dcs.size(), before + 1);
+    EXPECT_EQ(dcs.back()->m_hDC, handles[1]);
+  }
+  EXPECT_EQ(dcs.size(), before);
+  for (HDC h : handles) DeleteDC(h);
 }
 
 TEST_F(FwTest, DrawingObjectWrappersReleaseWhatTheyOwn) {

@@ -346,6 +346,47 @@ TEST_F(ListTest, RowHeightFollowsTheFontAndTheTextsAreReadThroughTheParent) {
   DeleteObject(big);
 }
 
+// Reading a cell into the caller's buffer, whatever the owner does with the request: the text is
+// never longer than the list's own buffer would hold when the owner writes it, nor than the
+// caller's, and always terminated.
+TEST_F(ListTest, ReadTextsAreBoundedAndTerminatedWhateverTheOwnerWrites) {
+  enum class Owner { Nothing, IntoBuffer, Unterminated, OwnPointer };
+  struct Case {
+    Owner owner;
+    int capacity;
+    std::size_t length;
+  };
+  static const std::u16string kLong(300, u'w');
+  const Case cases[] = {
+      {Owner::Nothing, 8, 0},        {Owner::IntoBuffer, 8, 7},  {Owner::IntoBuffer, 512, 259},
+      {Owner::Unterminated, 8, 7},   {Owner::OwnPointer, 8, 7},  {Owner::OwnPointer, 512, 300},
+  };
+  HWND list = MakeList(200, 150, 1, 60);
+  SendMessage(list, LVM_SETITEMCOUNT, 1, 0);
+  for (const Case& c : cases) {
+    hook = [&c](HWND, UINT m, WPARAM, LPARAM l) -> LRESULT {
+      if (m != WM_NOTIFY || reinterpret_cast<NMHDR*>(l)->code != LVN_GETDISPINFOW) return kNotHandled;
+      LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(l)->item;
+      switch (c.owner) {
+        case Owner::Nothing: break;
+        case Owner::IntoBuffer: WideCopyTo(item.pszText, item.cchTextMax, kLong); break;
+        case Owner::Unterminated: std::fill_n(item.pszText, item.cchTextMax, u'u'); break;
+        case Owner::OwnPointer: item.pszText = const_cast<LPWSTR>(kLong.c_str()); break;
+      }
+      return 0;
+    };
+    std::u16string buffer(static_cast<std::size_t>(c.capacity), u'x');
+    LVITEMW item;
+    item.iSubItem = 0;
+    item.pszText = buffer.data();
+    item.cchTextMax = c.capacity;
+    EXPECT_EQ(SendMessage(list, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item)), static_cast<LRESULT>(c.length))
+        << static_cast<int>(c.owner) << " into " << c.capacity;
+    EXPECT_EQ(std::char_traits<char16_t>::length(buffer.c_str()), c.length) << static_cast<int>(c.owner);
+  }
+  hook = nullptr;
+}
+
 TEST_F(ListTest, ColumnsKeepTheirWidthsAndHeadings) {
   HWND list = MakeList(200, 150, 3, 40);
   EXPECT_TRUE(SendMessage(list, LVM_SETCOLUMNWIDTH, 1, 75));
