@@ -442,54 +442,10 @@ std::vector<ListFrame> Street() {
   return frames;
 }
 
-// What a terminal shows after `bytes`, as ScreenOf reads it but with the columns each character
-// takes: a wide one two (its right half ""), a combining mark none.
+// What a terminal shows after `bytes`, with the columns each character takes: a wide one two (its
+// right half ""), a combining mark none.
 std::vector<std::vector<std::string>> TerminalOf(const std::string& bytes, int width, int height) {
-  std::vector<std::vector<std::string>> cells(static_cast<std::size_t>(height), std::vector<std::string>(static_cast<std::size_t>(width), " "));
-  int row = 0, col = 0;
-  const auto put = [&](int c, const std::string& text) {
-    auto& line = cells[static_cast<std::size_t>(row)];
-    if (line[static_cast<std::size_t>(c)].empty() && c > 0) line[static_cast<std::size_t>(c) - 1] = " ";
-    if (c + 1 < width && line[static_cast<std::size_t>(c) + 1].empty()) line[static_cast<std::size_t>(c) + 1] = " ";
-    line[static_cast<std::size_t>(c)] = text;
-  };
-  for (std::size_t i = 0; i < bytes.size();) {
-    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      std::size_t j = i + 2;
-      while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7E)) ++j;
-      const std::string params = bytes.substr(i + 2, j - i - 2);
-      if (bytes[j] == 'H') {
-        int r = 1, c = 1;
-        std::sscanf(params.c_str(), "%d;%d", &r, &c);
-        row = std::clamp(r - 1, 0, height - 1);
-        col = std::clamp(c - 1, 0, width - 1);
-      } else if (bytes[j] == 'J' && params == "2") {
-        for (auto& line : cells) std::fill(line.begin(), line.end(), " ");
-      } else if (bytes[j] == 'K') {
-        for (int c = col; c < width; ++c) put(c, " ");
-      }
-      i = j + 1;
-      continue;
-    }
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    const std::string text = bytes.substr(i, n);
-    i += n;
-    const int w = DisplayWidth(text);
-    if (w == 0) {
-      int lead = col - 1;
-      while (lead > 0 && cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(lead)].empty()) --lead;
-      if (lead >= 0) cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(lead)] += text;
-    } else if (col + w <= width) {
-      put(col, text);
-      if (w == 2) {
-        put(col + 1, " ");
-        cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col) + 1] = "";
-      }
-      col += w;
-    }
-  }
-  return cells;
+  return CellsOf(bytes, width, height, [](const std::string& c) { return DisplayWidth(c); });
 }
 
 std::uint64_t Fnv(const std::string& bytes) {

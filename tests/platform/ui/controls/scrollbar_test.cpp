@@ -8,13 +8,7 @@ class ScrollBarTest : public CtlTest {
   void SetUp() override {
     CtlTest::SetUp();
     bar = Control(WC_SCROLLBAR, nullptr, SBS_VERT, 200, 0, 13, 113, 7);
-    SCROLLINFO si;
-    si.fMask = SIF_ALL;
-    si.nMin = 0;
-    si.nMax = 99;
-    si.nPage = 10;
-    si.nPos = 0;
-    SetScrollInfo(bar, SB_CTL, &si, TRUE);
+    SetBar(0, 99, 10, 0);
     // The parent moves the bar as a list does.
     hook = [this](HWND h, UINT m, WPARAM w, LPARAM) -> LRESULT {
       if (h != parent || m != WM_VSCROLL) return kNotHandled;
@@ -31,6 +25,17 @@ class ScrollBarTest : public CtlTest {
     };
     WindowSystem::PumpPending();
   }
+  // Sets all of the bar's values at once, redrawing it if they changed.
+  void SetBar(int min, int max, UINT page, int pos) {
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    si.nMin = min;
+    si.nMax = max;
+    si.nPage = page;
+    si.nPos = pos;
+    SetScrollInfo(bar, SB_CTL, &si, TRUE);
+  }
+
   HWND bar = nullptr;
   std::vector<WORD> codes;
   std::vector<int> tracked;
@@ -115,20 +120,10 @@ TEST_F(ScrollBarTest, OnlyASetThatChangesTheBarDrawsItAgain) {
       {"another start", 1, 99, 10, 1, true},
   };
   for (const Case& c : cases) {
-    SCROLLINFO si;
-    si.fMask = SIF_ALL;
-    si.nMin = 0;
-    si.nMax = 99;
-    si.nPage = 10;
-    si.nPos = 0;
-    SetScrollInfo(bar, SB_CTL, &si, TRUE);
+    SetBar(0, 99, 10, 0);
     WindowSystem::PumpPending();
     ASSERT_FALSE(GetUpdateRect(bar, nullptr, FALSE));
-    si.nMin = c.min;
-    si.nMax = c.max;
-    si.nPage = c.page;
-    si.nPos = c.pos;
-    SetScrollInfo(bar, SB_CTL, &si, TRUE);
+    SetBar(c.min, c.max, c.page, c.pos);
     EXPECT_EQ(GetUpdateRect(bar, nullptr, FALSE) != FALSE, c.drawn) << c.what;
   }
   SetScrollRange(bar, SB_CTL, 0, 99, TRUE);
