@@ -94,7 +94,11 @@ void FillSolid(DcObject& dc, RECT r, std::uint32_t pixel) {
     // (an upright line, a bar's column) its call costs more than the stores.
     std::size_t n = static_cast<std::size_t>(i.right - i.left);
     std::uint32_t* first = s->Row(i.top) + i.left;
-    std::fill_n(first, n, pixel);
+    // The first row too: a few stores, then copies of what is filled, each twice the last (the
+    // stores alone, one pixel each, were most of a list row's fill).
+    std::size_t done = std::min<std::size_t>(n, 8);
+    std::fill_n(first, done, pixel);
+    for (; done < n; done += std::min(done, n - done)) std::memcpy(first + done, first, std::min(done, n - done) * 4);
     if (n <= 4) {
       for (int y = i.top + 1; y < i.bottom; ++y) std::fill_n(s->Row(y) + i.left, n, pixel);
       continue;
