@@ -69,7 +69,10 @@ std::string CityInRange() {
 }
 
 // The networks met earlier on the walk (the first 300 are in range now): the table holds 5,000.
-void FillTable() {
+// The settings hold what the program loads at its start with no registry (the bench loads none):
+// the cells' font size among them, without which the list would draw no signal bars.
+void PrepareCity() {
+  g_Settings.SetValue(CSettings::FontSize, 12);
   std::vector<SCAN_ENTRY> batch;
   for (int i = 0; i < kInTable; ++i) {
     SCAN_ENTRY e{};
@@ -90,14 +93,14 @@ void FillTable() {
 }
 
 void BM_DenseCityScanPeriod(benchmark::State& state) {
-  RunningProgram city(state, CityInRange(), FillTable);
+  RunningProgram city(state, CityInRange(), PrepareCity);
   if (city.Ready()) RunningProgram::MeasureScanPeriods(state);
 }
 BENCHMARK(BM_DenseCityScanPeriod)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The scan tick alone: read and decode, merge, request the next scan, rebuild and repaint the list.
 void BM_DenseCityTick(benchmark::State& state) {
-  RunningProgram city(state, CityInRange(), FillTable);
+  RunningProgram city(state, CityInRange(), PrepareCity);
   if (!city.Ready()) return;
   for (auto _ : state) {
     city.Dialog().SendMessage(WM_TIMER, TIMER_SCAN, 0);
@@ -121,7 +124,7 @@ HWND FindList(HWND main) {
 }
 
 void BM_DenseCityListRepaint(benchmark::State& state) {
-  RunningProgram city(state, CityInRange(), FillTable);
+  RunningProgram city(state, CityInRange(), PrepareCity);
   if (!city.Ready()) return;
   const HWND list = FindList(city.Dialog().m_hWnd);
   if (!list) {

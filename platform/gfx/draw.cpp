@@ -92,13 +92,24 @@ void FillSolid(DcObject& dc, RECT r, std::uint32_t pixel) {
     i = ScaleRect(i, k);
     // Fill one row, then copy it: memcpy outruns a loop of 32-bit stores, but for a few pixels
     // (an upright line, a bar's column) its call costs more than the stores.
-    std::size_t n = static_cast<std::size_t>(i.right - i.left);
-    std::uint32_t* first = s->Row(i.top) + i.left;
-    std::fill_n(first, n, pixel);
-    if (n <= 4) {
-      for (int y = i.top + 1; y < i.bottom; ++y) std::fill_n(s->Row(y) + i.left, n, pixel);
+    const std::size_t n = static_cast<std::size_t>(i.right - i.left);
+    if (n == 1) {  // an upright line: one store a row
+      for (int y = i.top; y < i.bottom; ++y) s->Row(y)[i.left] = pixel;
       continue;
     }
+    if (n <= 4) {
+      for (int y = i.top; y < i.bottom; ++y) {
+        std::uint32_t* row = s->Row(y) + i.left;
+        for (std::size_t x = 0; x < n; ++x) row[x] = pixel;
+      }
+      continue;
+    }
+    std::uint32_t* first = s->Row(i.top) + i.left;
+    // The first row too: a few stores, then copies of what is filled, each twice the last (the
+    // stores alone, one pixel each, were most of a list row's fill).
+    std::size_t done = std::min<std::size_t>(n, 8);
+    std::fill_n(first, done, pixel);
+    for (; done < n; done += std::min(done, n - done)) std::memcpy(first + done, first, std::min(done, n - done) * 4);
     for (int y = i.top + 1; y < i.bottom; ++y) std::memcpy(s->Row(y) + i.left, first, n * 4);
   }
 }

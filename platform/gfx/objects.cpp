@@ -20,9 +20,6 @@ struct Table {
   };
   std::array<Recent, 64> recent{};
   Recent& Slot(std::uintptr_t handle) { return recent[(handle >> 3) & 63]; }
-  // The DC looked up last, apart: every drawing call asks for it, between the pens and brushes a
-  // paint makes and deletes, whose new handles would push it out of its slot.
-  Recent lastDc;
   // Handle values start high so that COLOR_* + 1 brush values can never be mistaken for one, and
   // are never reused.
   std::uintptr_t next = 0x10000;
@@ -32,6 +29,15 @@ Table& table() {
   static Table* t = new Table;  // outlives every static destructor that may release a handle
   return *t;
 }
+
+// The DC looked up last, apart and outside the table (no first-use check on the way): every
+// drawing call asks for it, between the pens and brushes a paint makes and deletes, whose new
+// handles would push it out of its slot. Handles are never reused, and erasing one forgets it.
+struct LastDc {
+  std::uintptr_t handle = 0;
+  DcObject* dc = nullptr;
+};
+constinit LastDc lastDc;
 
 }  // namespace
 
@@ -65,21 +71,20 @@ void Erase(const void* handle) {
   Table& t = table();
   const auto value = reinterpret_cast<std::uintptr_t>(handle);
   if (t.Slot(value).handle == value) t.Slot(value) = {};
-  if (t.lastDc.handle == value) t.lastDc = {};
+  if (lastDc.handle == value) lastDc = {};
   t.objects.erase(value);
 }
 
 DcObject* LookupDC(HDC hdc) {
-  Table& t = table();
   const auto value = reinterpret_cast<std::uintptr_t>(hdc);
-  if (t.lastDc.handle == value && t.lastDc.object) return static_cast<DcObject*>(t.lastDc.object->get());
+  if (value && lastDc.handle == value) return lastDc.dc;
   const std::shared_ptr<Object>* found = Find(hdc);
   if (!found || (*found)->kind != Kind::DC) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  t.lastDc = {value, found};
-  return static_cast<DcObject*>(found->get());
+  lastDc = {value, static_cast<DcObject*>(found->get())};
+  return lastDc.dc;
 }
 
 std::shared_ptr<BitmapObject> LookupBitmap(const void* handle) { return LookupAs<BitmapObject>(handle, Kind::Bitmap); }

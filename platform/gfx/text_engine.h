@@ -125,13 +125,14 @@ class FontFace {
   // The texts drawn and measured again at every repaint (a list's cells) cost one look-up each.
   std::unordered_map<std::u16string, LaidRun, TextHash, std::equal_to<>> runs_;
   // The runs found last, by their hash's low bits: a repaint asks for the same few dozen texts,
-  // which the table holds among thousands (its buckets lie cold).
+  // which the table holds among thousands (its buckets lie cold). Enough slots that a list's
+  // texts seldom share one.
   struct RecentRun {
     std::size_t hash = 0;
     const std::u16string* text = nullptr;
     LaidRun* run = nullptr;
   };
-  std::array<RecentRun, 64> recentRuns_{};
+  std::array<RecentRun, 512> recentRuns_{};
   std::size_t compositeBytes_ = 0;
   TEXTMETRICW metrics_;
   int underlinePos_ = 1;

@@ -36,7 +36,8 @@ int FontSizeAsStored() {
 }
 
 // The bar of DrawSignalBar, only the part inside `within` (the clip box, or less): each column is a
-// box one pixel wide standing on the bottom, i pixels tall (column 0 has none), cut to it.
+// box one pixel wide standing on the bottom, i pixels tall (column 0 has none), cut to it. Each is
+// an opaque empty text in the background colour, set only when it changes and put back at the end.
 void DrawBarWithin(CDC* dc, int left, int right, int bottom, int size, int rssi, const RECT& within) {
   const std::int64_t columns = static_cast<std::int64_t>(right) - left - 2;
   const std::int64_t first = std::max<std::int64_t>(1, static_cast<std::int64_t>(within.left) - left - 1);
@@ -49,16 +50,21 @@ void DrawBarWithin(CDC* dc, int left, int right, int bottom, int size, int rssi,
   else if (v > 90) filled = 0;
   else filled = static_cast<std::int64_t>(std::floor(static_cast<double>(columns) - (v - 10) * 0.0125 * static_cast<double>(columns) + 0.5));
   const int step = size < 14 ? 3 : size <= 16 ? 4 : 5;
-  for (std::int64_t i = first; i < end; ++i) {
+  const HDC hdc = dc->GetSafeHdc();
+  const COLORREF old = ::GetBkColor(hdc);
+  COLORREF current = old;
+  for (std::int64_t i = first, phase = first % step; i < end; ++i, phase = phase + 1 == step ? 0 : phase + 1) {
     COLORREF colour = kBarEmpty;
-    if (i % step == 0 && i != columns - 1) colour = kBarSeparator;
+    if (phase == 0 && i != columns - 1) colour = kBarSeparator;
     else if (i < filled) colour = kBarFill;
     const std::int64_t top = std::max<std::int64_t>(static_cast<std::int64_t>(bottom) - i, within.top);
     if (top >= base) continue;
+    if (colour != current) ::SetBkColor(hdc, current = colour);
     const int x = static_cast<int>(left + 1 + i);
     const RECT box{x, static_cast<int>(top), x + 1, static_cast<int>(base)};
-    dc->FillSolidRect(&box, colour);
+    ::ExtTextOut(hdc, 0, 0, ETO_OPAQUE, &box, nullptr, 0, nullptr);
   }
+  if (current != old) ::SetBkColor(hdc, old);
 }
 
 }  // namespace

@@ -187,11 +187,23 @@ std::u16string_view AskCellText(HWND hwnd, int item, int subItem, char16_t* buff
   return {text, n};
 }
 
-using TextBuffer = std::array<char16_t, kTextMax>;
-std::u16string_view CellText(HWND hwnd, int item, int subItem, TextBuffer& buffer) {
-  buffer.fill(u'\0');
-  return AskCellText(hwnd, item, subItem, buffer.data(), buffer.size());
-}
+// The buffer the cells of one paint are asked in, all zero before each request as a fresh one
+// would be: only what the last text took is cleared again (clearing it whole was a good part of a
+// cell's cost).
+class CellTexts {
+ public:
+  std::u16string_view Ask(HWND hwnd, int item, int subItem) {
+    std::fill_n(buffer_.begin(), used_, u'\0');
+    const std::u16string_view text = AskCellText(hwnd, item, subItem, buffer_.data(), buffer_.size());
+    // A handler that answers with storage of its own may still have written into the buffer.
+    used_ = text.data() == buffer_.data() ? std::min(text.size() + 1, buffer_.size()) : buffer_.size();
+    return text;
+  }
+
+ private:
+  std::array<char16_t, kTextMax> buffer_{};
+  std::size_t used_ = 0;
+};
 
 // The cell's text into a caller's buffer of `capacity` (> 0) characters, terminated; its length.
 // The owner writes there directly, as much as our own buffer would take, rather than into ours to
@@ -284,7 +296,7 @@ LRESULT SendPrePaint(HWND hwnd, HDC dc, NMLVCUSTOMDRAW* cd, DWORD stage, HFONT* 
 
 // What a row draws, and what its handler draws before it, stays in the row (one clip for the row:
 // a clip per cell was a good part of a repaint); post-paint notifications get the paint's DC.
-void PaintRow(HWND hwnd, HDC dc, const ListState* st, const Geometry& g, int item, LRESULT listResult) {
+void PaintRow(HWND hwnd, HDC dc, const ListState* st, const Geometry& g, int item, LRESULT listResult, CellTexts& texts) {
   const int y = g.rows.top + (item - st->top) * st->rowHeight;
   const COLORREF defaultText = Resolve(st->textColor, COLOR_WINDOWTEXT);
   const COLORREF defaultBk = st->textBkColor == CLR_DEFAULT ? Resolve(st->bkColor, COLOR_WINDOW) : st->textBkColor;
@@ -337,8 +349,7 @@ void PaintRow(HWND hwnd, HDC dc, const ListState* st, const Geometry& g, int ite
     SetTextColor(dc, text);
     {
       FontScope handlersFont(dc, cellFont);
-      TextBuffer buffer;
-      DrawCellText(dc, CellText(hwnd, item, c.subItem, buffer), textRect, ColumnFormat(c.fmt));
+      DrawCellText(dc, texts.Ask(hwnd, item, c.subItem), textRect, ColumnFormat(c.fmt));
     }
     if (postPaint) {
       cd.nmcd.rc = cell;
@@ -372,9 +383,10 @@ void Paint(HWND hwnd, ListState* st) {
     const int row = std::max(1, st->rowHeight);
     const int first = st->top + std::max<int>(0, (ps.rcPaint.top - g.rows.top) / row);
     const int last = std::min(st->count, st->top + (RectHeight(g.rows) + row - 1) / row);
+    CellTexts texts;
     for (int item = first; item < last; ++item) {
       if (g.rows.top + (item - st->top) * row >= ps.rcPaint.bottom) break;
-      PaintRow(hwnd, dc, st, g, item, listResult);
+      PaintRow(hwnd, dc, st, g, item, listResult, texts);
     }
     const int below = g.rows.top + (std::max(last, st->top) - st->top) * row;
     if (below < g.rows.bottom) FillSolid(dc, RECT{g.rows.left, below, g.rows.right, g.rows.bottom}, Resolve(st->bkColor, COLOR_WINDOW));

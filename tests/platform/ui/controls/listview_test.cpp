@@ -387,6 +387,34 @@ TEST_F(ListTest, ReadTextsAreBoundedAndTerminatedWhateverTheOwnerWrites) {
   hook = nullptr;
 }
 
+// While it paints, the list asks every cell in a buffer as clear as a new one, whatever the cells
+// before wrote there: long texts, short ones, and an answer of the owner's own after scribbling.
+TEST_F(ListTest, EveryCellIsAskedInAClearBuffer) {
+  static const std::u16string kOwn = u"own";
+  HWND list = MakeList(300, 150, 3, 90);
+  SendMessage(list, LVM_SETITEMCOUNT, 4, 0);
+  int requests = 0, unclear = 0;
+  hook = [&](HWND, UINT m, WPARAM, LPARAM l) -> LRESULT {
+    if (m != WM_NOTIFY || reinterpret_cast<NMHDR*>(l)->code != LVN_GETDISPINFOW) return kNotHandled;
+    LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(l)->item;
+    ++requests;
+    if (std::any_of(item.pszText, item.pszText + item.cchTextMax, [](char16_t c) { return c != 0; })) ++unclear;
+    switch (item.iSubItem) {
+      case 0: WideCopyTo(item.pszText, item.cchTextMax, std::u16string(40 + 10 * item.iItem, u'L')); break;
+      case 1: WideCopyTo(item.pszText, item.cchTextMax, u"s"); break;
+      default:
+        std::fill_n(item.pszText, item.cchTextMax, u'x');
+        item.pszText = const_cast<LPWSTR>(kOwn.c_str());
+        break;
+    }
+    return 0;
+  };
+  Paint();
+  hook = nullptr;
+  EXPECT_EQ(requests, 12);
+  EXPECT_EQ(unclear, 0);
+}
+
 TEST_F(ListTest, ColumnsKeepTheirWidthsAndHeadings) {
   HWND list = MakeList(200, 150, 3, 40);
   EXPECT_TRUE(SendMessage(list, LVM_SETCOLUMNWIDTH, 1, 75));
