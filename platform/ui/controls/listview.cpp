@@ -187,9 +187,9 @@ std::u16string_view AskCellText(HWND hwnd, int item, int subItem, char16_t* buff
   return {text, n};
 }
 
-// The buffer the cells of one paint are asked in, all zero before each request as a fresh one
-// would be: only what the last text took is cleared again (clearing it whole was a good part of a
-// cell's cost).
+// The buffer the cells of one paint are asked in, zero before each request up to where the last
+// text ended (its terminator), or whole after an owner answered with storage of its own: clearing
+// it whole for every cell was a good part of a cell's cost.
 class CellTexts {
  public:
   std::u16string_view Ask(HWND hwnd, int item, int subItem) {
