@@ -60,10 +60,7 @@ void AppendCellText(std::u16string& text, const NETWORK_INFO& r, int column) {
       else text += r.Security == 3 ? u"WPA" : r.Security == 6 ? u"WPA2" : u"WEP";
       break;
     case 5:
-      for (int i = 0; i < 6; ++i) {
-        if (i > 0) text += u'-';
-        AppendHexByte(text, r.MacAddress[i]);
-      }
+      AppendAddress(text, r.MacAddress);
       break;
     case 6:
       AppendNumber(text, static_cast<int>(r.BestRssi));
@@ -200,7 +197,7 @@ void CScannerDlg::OnGetDispInfo(NMHDR* header, LRESULT* result) {
   if (!(item.mask & LVIF_TEXT)) return;
   std::u16string& text = m_CellText;
   text.clear();
-  NETWORK_INFO record{};
+  NETWORK_INFO record;  // filled whole by the table when it has the row
   if (g_NetworkTable.GetByIndex(item.iItem, record)) AppendCellText(text, record, item.iSubItem);
   if (item.pszText && item.pszText != LPSTR_TEXTCALLBACKW && item.cchTextMax > 0) {
     const int n = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(item.cchTextMax - 1)));
