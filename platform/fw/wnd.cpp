@@ -17,11 +17,15 @@ const CWnd CWnd::wndNoTopMost{reinterpret_cast<HWND>(static_cast<std::intptr_t>(
 
 namespace afx {
 
+namespace {
+// Inline here, where every message takes them.
 // Never destroyed: framework objects may be global and outlive every function-local static.
-TempObjects& Temps() {
-  static auto* temps = new TempObjects;
-  return *temps;
-}
+TempObjects* g_temps = nullptr;
+[[gnu::noinline]] TempObjects& MakeTemps() { return *(g_temps = new TempObjects); }
+[[gnu::always_inline]] inline TempObjects& TheTemps() { return g_temps ? *g_temps : MakeTemps(); }
+}  // namespace
+
+TempObjects& Temps() { return TheTemps(); }
 
 std::unordered_map<HWND, CWnd*>& Permanent() {
   static auto* map = new std::unordered_map<HWND, CWnd*>;
@@ -34,10 +38,9 @@ struct LastMessage {
   WPARAM wParam;
   LPARAM lParam;
 };
-std::vector<LastMessage>& MessageStack() {
-  static auto* stack = new std::vector<LastMessage>;
-  return *stack;
-}
+std::vector<LastMessage>* g_stack = nullptr;
+[[gnu::noinline]] std::vector<LastMessage>& MakeStack() { return *(g_stack = new std::vector<LastMessage>); }
+[[gnu::always_inline]] inline std::vector<LastMessage>& MessageStack() { return g_stack ? *g_stack : MakeStack(); }
 
 void EraseTempWindow(HWND h) {
   auto& t = Temps();
@@ -59,7 +62,9 @@ void ListenForDestroy() {
 
 }  // namespace afx
 
-AfxTempScope::AfxTempScope() : temps_(afx::Temps()), outer_(temps_.innermost) { temps_.innermost = this; }
+AfxTempScope::AfxTempScope() : temps_(afx::TheTemps()), outer_(temps_.innermost) {
+  temps_.innermost = this;
+}
 
 AfxTempScope::~AfxTempScope() {
   temps_.innermost = outer_;

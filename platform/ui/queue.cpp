@@ -216,7 +216,7 @@ void PostQuitMessage(int exitCode) {
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Window* w = GetOrFail(hwnd);
+  Window* w = LookUpOrFail(hwnd);
   if (!w || !w->proc) return 0;
   return w->proc(hwnd, message, wParam, lParam);
 }

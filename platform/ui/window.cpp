@@ -11,28 +11,28 @@
 
 namespace ui {
 
-State& S() {
+// A plain pointer, set before any constructor runs: S() is a test and a load.
+State* g_state = nullptr;
+
+State& MakeState() {
   // Never destroyed, so that windows owned by global objects can still go at exit.
-  static auto* state = new State;
-  return *state;
+  if (!g_state) g_state = new State;
+  return *g_state;
 }
 
-Window* Get(HWND hwnd) {
-  if (!hwnd) return nullptr;
+Window* FindWindowOf(HWND hwnd) {
   State& s = S();
-  State::Recent& slot = s.RecentSlot(hwnd);
-  if (slot.handle == hwnd) return slot.window;
   auto it = s.windows.find(hwnd);
   if (it == s.windows.end()) return nullptr;
-  slot = {hwnd, it->second.get()};
-  return slot.window;
+  s.RecentSlot(hwnd) = {hwnd, it->second.get()};
+  return it->second.get();
 }
 
-Window* GetOrFail(HWND hwnd) {
-  Window* w = Get(hwnd);
-  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return w;
-}
+void FailDeadWindow() { SetLastError(ERROR_INVALID_WINDOW_HANDLE); }
+
+Window* Get(HWND hwnd) { return LookUp(hwnd); }
+
+Window* GetOrFail(HWND hwnd) { return LookUpOrFail(hwnd); }
 
 bool IsTopLevel(const Window* w) { return w && w->parent == S().desktop; }
 
@@ -479,7 +479,7 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 }
 
 HWND GetParent(HWND hwnd) {
-  Window* w = GetOrFail(hwnd);
+  Window* w = LookUpOrFail(hwnd);
   if (!w) return nullptr;
   if (w->style & WS_CHILD) return w->parent ? w->parent->handle : nullptr;
   return w->owner ? w->owner->handle : nullptr;
@@ -532,7 +532,7 @@ HWND GetDlgItem(HWND dialog, int id) {
 }
 
 int GetDlgCtrlID(HWND hwnd) {
-  Window* w = GetOrFail(hwnd);
+  Window* w = LookUpOrFail(hwnd);
   return w ? static_cast<int>(w->id) : 0;
 }
 
@@ -569,7 +569,7 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
 // ---- fields ---------------------------------------------------------------------------------------------
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
-  Window* w = GetOrFail(hwnd);
+  Window* w = LookUpOrFail(hwnd);
   if (!w) return 0;
   switch (index) {
     case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);

@@ -115,7 +115,27 @@ struct State {
   DWORD classFault = 0;  // RegisterClass refuses with this error while it is not 0
 };
 
-State& S();
+// Inline: every message and most window calls look their window up.
+extern State* g_state;  // made by the first S(), never destroyed
+State& MakeState();
+inline State& S() { return g_state ? *g_state : MakeState(); }
+// A window not among the recent ones; null for a dead handle.
+Window* FindWindowOf(HWND hwnd);
+// Sets ERROR_INVALID_WINDOW_HANDLE.
+void FailDeadWindow();
+// Get and GetOrFail in the calls made for every message (sending, a control's state, its parent
+// and id), where their call would cost more than the look-up of a recent window.
+[[gnu::always_inline]] inline Window* LookUp(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  const State::Recent& slot = S().RecentSlot(hwnd);
+  if (slot.handle == hwnd) return slot.window;
+  return FindWindowOf(hwnd);
+}
+[[gnu::always_inline]] inline Window* LookUpOrFail(HWND hwnd) {
+  Window* w = LookUp(hwnd);
+  if (!w) FailDeadWindow();
+  return w;
+}
 Window* Get(HWND hwnd);
 // Sets ERROR_INVALID_WINDOW_HANDLE when the handle is dead.
 Window* GetOrFail(HWND hwnd);
