@@ -873,10 +873,7 @@ void CNetworkTable::ExportToFile() {
       chunk += u'\t';
       AppendDate(chunk, r.LastSeen);
       chunk += u'\t';
-      for (int i = 0; i < 6; ++i) {
-        if (i) chunk += u'-';
-        AppendHexByte(chunk, r.MacAddress[i]);
-      }
+      AppendAddress(chunk, r.MacAddress);
       chunk += u"\r\n";
       if (chunk.size() >= kChunk) {
         ok = file.Write(chunk);

@@ -51,16 +51,8 @@ void AppendTwoDigits(std::u16string& text, int value) {
   text.append(digits, TwoDigits(digits, value));
 }
 
-namespace {
-constexpr char16_t kHexDigits[] = u"0123456789abcdef";
-}
-
-void AppendHexByte(std::u16string& text, BYTE value) {
-  const char16_t pair[2] = {kHexDigits[value >> 4], kHexDigits[value & 15]};
-  text.append(pair, 2);
-}
-
 void AppendAddress(std::u16string& text, const BYTE (&address)[6]) {
+  static constexpr char16_t kHexDigits[] = u"0123456789abcdef";
   char16_t out[17];
   for (int i = 0; i < 6; ++i) {
     out[3 * i] = kHexDigits[address[i] >> 4];

@@ -10,8 +10,6 @@
 void AppendNumber(std::u16string& text, long long value);
 // "%02d".
 void AppendTwoDigits(std::u16string& text, int value);
-// "%02x".
-void AppendHexByte(std::u16string& text, BYTE value);
 // The six bytes with "%02x-%02x-%02x-%02x-%02x-%02x".
 void AppendAddress(std::u16string& text, const BYTE (&address)[6]);
 // "%02d/%02d/%02d %02d:%02d:%02d" of the year modulo 1000, month, day, hour, minute and second;

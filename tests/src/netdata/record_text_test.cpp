@@ -37,11 +37,10 @@ TEST(RecordText, NumbersAreWhatPrintfWouldWrite) {
 }
 
 TEST(RecordText, AddressesAndDates) {
-  std::u16string t;
+  std::u16string t = u"x";  // appended to, not replaced
   const BYTE address[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0xFF};
   AppendAddress(t, address);
-  AppendHexByte(t, 0x0E);
-  EXPECT_EQ(Utf16ToUtf8(t), "00-1a-2b-3c-4d-ff0e");
+  EXPECT_EQ(Utf16ToUtf8(t), "x00-1a-2b-3c-4d-ff");
 
   SYSTEMTIME s{};
   s.wYear = 2008;
