@@ -93,10 +93,6 @@ void FillSolid(DcObject& dc, RECT r, std::uint32_t pixel) {
     // Fill one row, then copy it: memcpy outruns a loop of 32-bit stores, but for a few pixels
     // (an upright line, a bar's column) its call costs more than the stores.
     const std::size_t n = static_cast<std::size_t>(i.right - i.left);
-    if (n == 1) {  // an upright line: one store a row
-      for (int y = i.top; y < i.bottom; ++y) s->Row(y)[i.left] = pixel;
-      continue;
-    }
     if (n <= 4) {
       for (int y = i.top; y < i.bottom; ++y) {
         std::uint32_t* row = s->Row(y) + i.left;

@@ -103,12 +103,11 @@ void CListCtrlEx::OnCustomDraw(NMHDR* header, LRESULT* result) {
   auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
   *result = CDRF_DODEFAULT;
   switch (draw->nmcd.dwDrawStage) {
-    case CDDS_PREPAINT: {
+    case CDDS_PREPAINT:
       *result = CDRF_NOTIFYITEMDRAW;
       // The stored font size cannot change while the list paints: read once for the paint.
       m_FontSize = FontSizeAsStored();
       break;
-    }
     case CDDS_ITEMPREPAINT: {
       *result = CDRF_NOTIFYSUBITEMDRAW;
       const int position = static_cast<int>(draw->nmcd.dwItemSpec);

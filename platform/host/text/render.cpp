@@ -283,21 +283,25 @@ std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int hei
     const bool right = frame.columns[visible[k]].right;
     const std::string_view text = std::string_view(made).substr(cell.at, cell.size);
     const int room = width - used;
-    if (cell.columns == static_cast<int>(cell.size) && cell.columns <= widths[k] && widths[k] > room && room > 0) {
-      // An ASCII cell at the right edge, filled and cut there: its first `room` columns.
-      const std::size_t space = static_cast<std::size_t>(widths[k] - cell.columns);
-      const std::size_t fits = static_cast<std::size_t>(room);
-      const bool coloured = !(base.empty() && own.empty());
+    // Blanks, the text and blanks, in the cell's escapes when there is anything to colour.
+    const auto write = [&](std::size_t before, std::string_view part, std::size_t after) {
+      const bool coloured = !(base.empty() && own.empty()) && before + part.size() + after > 0;
       if (coloured) {
         line += base;
         line += own;
       }
-      const std::size_t before = right ? std::min(space, fits) : 0;
       line.append(before, ' ');
-      const std::string_view cut = text.substr(0, fits - before);
-      line += cut;
-      line.append(fits - before - cut.size(), ' ');
+      line += part;
+      line.append(after, ' ');
       if (coloured) line += "\x1b[0m";
+    };
+    if (cell.columns == static_cast<int>(cell.size) && cell.columns <= widths[k] && widths[k] > room && room > 0) {
+      // An ASCII cell at the right edge, filled and cut there: its first `room` columns.
+      const std::size_t space = static_cast<std::size_t>(widths[k] - cell.columns);
+      const std::size_t fits = static_cast<std::size_t>(room);
+      const std::size_t before = right ? std::min(space, fits) : 0;
+      const std::string_view cut = text.substr(0, fits - before);
+      write(before, cut, fits - before - cut.size());
       used = width;
       return false;
     }
@@ -308,15 +312,7 @@ std::vector<std::string> RenderScreen(const ListFrame& frame, int width, int hei
     }
     // Whole and uncut, as most cells are: written in place.
     const std::size_t space = static_cast<std::size_t>(widths[k] - cell.columns);
-    const bool coloured = !(base.empty() && own.empty()) && (!text.empty() || space > 0);
-    if (coloured) {
-      line += base;
-      line += own;
-    }
-    if (right) line.append(space, ' ');
-    line += text;
-    if (!right) line.append(space, ' ');
-    if (coloured) line += "\x1b[0m";
+    write(right ? space : 0, text, right ? 0 : space);
     used += widths[k];
     return used < width;
   };

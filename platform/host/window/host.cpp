@@ -289,16 +289,13 @@ struct WindowHost::Impl {
     lastShown = box;
   }
 
-  // Screen row y's pixels x0 to x1 into the image, each as a square of zoom x zoom.
+  // Screen row y's pixels x0 to x1 into the image, each as a square of zoom x zoom (a zoom over 1:
+  // at 1 the image is compared and written directly).
   void Scale(const std::uint32_t* row, int x0, int x1, int y) {
     std::uint32_t* out = image->Row(y * zoom) + x0 * zoom;
     const std::size_t n = static_cast<std::size_t>(x1 - x0 + 1) * static_cast<std::size_t>(zoom);
-    if (zoom == 1) {
-      std::copy(row + x0, row + x1 + 1, out);
-    } else {
-      std::uint32_t* o = out;
-      for (int x = x0; x <= x1; ++x) o = std::fill_n(o, zoom, row[x]);
-    }
+    std::uint32_t* o = out;
+    for (int x = x0; x <= x1; ++x) o = std::fill_n(o, zoom, row[x]);
     for (int i = 1; i < zoom; ++i) std::copy(out, out + n, image->Row(y * zoom + i) + x0 * zoom);
   }
 

@@ -23,8 +23,7 @@ bool ScenarioRadio::FindAdapter(std::u16string_view name, RadioAdapter& found) {
   const ULONGLONG now = DeviceClock::Now();
   for (const auto& a : m_scenario.adapters) {
     if (PresentAt(a, now) && WideCompareNoCase(a.name, name) == 0) {
-      found.name = a.name;
-      found.wireless = a.wireless;
+      found = {a.name, a.wireless};
       return true;
     }
   }
